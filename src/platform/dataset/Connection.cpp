@@ -1,0 +1,154 @@
+#include "platform/dataset/Connection.h"
+
+#include <mysql.h>
+#include <errmsg.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Exception.h"
+#include "platform/dataset/ColumnTypes.h"
+#include "platform/dataset/Query.h"
+
+namespace platform::dataset {
+namespace {
+
+// Removes the two modes under which composed statements would read differently.
+constexpr const char* kSessionInit =
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, "
+    "','), ',ANSI_QUOTES,', ','), ',NO_BACKSLASH_ESCAPES,', ','))";
+
+std::once_flag libraryInit;
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+const ColumnInfo* TableInfo::Find(std::string_view column) const {
+    std::string wanted = Lower(column);
+    for (const ColumnInfo& info : columns) {
+        if (Lower(info.name) == wanted) return &info;
+    }
+    return nullptr;
+}
+
+void Connection::Result::Free() {
+    if (handle) mysql_free_result(static_cast<MYSQL_RES*>(handle));
+    handle = nullptr;
+}
+
+Connection::Connection() {
+    std::call_once(libraryInit, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+Connection::~Connection() {
+    Disconnect();
+}
+
+void Connection::SetSettings(const ConnectionSettings& settings) {
+    auto lock = Lock();
+    settings_ = settings;
+}
+
+bool Connection::Connected() const {
+    std::lock_guard lock(mutex_);
+    return mysql_ != nullptr;
+}
+
+void Connection::Connect() {
+    auto lock = Lock();
+    if (mysql_) return;
+    MYSQL* mysql = mysql_init(nullptr);
+    if (!mysql) throw Exception("Out of memory");
+    unsigned int connectTimeout = 15;
+    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "latin1");
+    mysql_optionsv(mysql, MYSQL_INIT_COMMAND, kSessionInit);
+    const char* host = settings_.hostName.empty() ? nullptr : settings_.hostName.c_str();
+    if (!mysql_real_connect(mysql, host, settings_.user.c_str(), settings_.password.c_str(),
+                            settings_.database.c_str(), static_cast<unsigned int>(settings_.port),
+                            nullptr, 0)) {
+        std::string message = mysql_error(mysql);
+        mysql_close(mysql);
+        throw Exception(message);
+    }
+    mysql_ = mysql;
+}
+
+void Connection::Disconnect() {
+    auto lock = Lock();
+    if (!mysql_) return;
+    for (Query* query : std::set<Query*>(queries_)) query->Close();
+    mysql_close(mysql_);
+    mysql_ = nullptr;
+    tables_.clear();
+}
+
+void Connection::Fail() {
+    std::string message = mysql_error(mysql_);
+    unsigned int code = mysql_errno(mysql_);
+    if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR) {
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+        tables_.clear();
+    }
+    throw Exception(message);
+}
+
+Connection::Result Connection::Run(const std::string& statement) {
+    auto lock = Lock();
+    Connect();
+    if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0) Fail();
+    Result result;
+    if (mysql_field_count(mysql_) > 0) {
+        result.handle = mysql_store_result(mysql_);
+        if (!result.handle) Fail();
+    }
+    return result;
+}
+
+unsigned long long Connection::LastInsertId() const {
+    std::lock_guard lock(mutex_);
+    return mysql_ ? mysql_insert_id(mysql_) : 0;
+}
+
+const TableInfo& Connection::Table(const std::string& table) {
+    auto lock = Lock();
+    std::string key = Lower(table);
+    if (auto found = tables_.find(key); found != tables_.end()) return found->second;
+    Result result = Run("SELECT * FROM " + table + " LIMIT 0");
+    TableInfo info;
+    auto* res = static_cast<MYSQL_RES*>(result.handle);
+    unsigned int count = res ? mysql_num_fields(res) : 0;
+    MYSQL_FIELD* fields = res ? mysql_fetch_fields(res) : nullptr;
+    for (unsigned int i = 0; i < count; ++i) {
+        const MYSQL_FIELD& f = fields[i];
+        ColumnInfo column;
+        column.name = f.org_name && *f.org_name ? f.org_name : f.name;
+        column.isText = IsTextType(f.type, f.charsetnr);
+        column.width = CharacterWidth(f.length, f.charsetnr);
+        column.primaryKey = (f.flags & PRI_KEY_FLAG) != 0;
+        column.autoIncrement = (f.flags & AUTO_INCREMENT_FLAG) != 0;
+        column.notNull = (f.flags & NOT_NULL_FLAG) != 0;
+        column.hasDefault = (f.flags & NO_DEFAULT_VALUE_FLAG) == 0;
+        info.columns.push_back(std::move(column));
+    }
+    result.Free();
+    return tables_.emplace(key, std::move(info)).first->second;
+}
+
+void Connection::Register(Query* query) {
+    auto lock = Lock();
+    queries_.insert(query);
+}
+
+void Connection::Unregister(Query* query) {
+    auto lock = Lock();
+    queries_.erase(query);
+}
+
+}  // namespace platform::dataset

@@ -1,0 +1,374 @@
+#include "platform/dataset/Query.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Exception.h"
+#include "platform/codepage/Cp1252.h"
+#include "platform/dataset/SqlText.h"
+
+namespace platform::dataset {
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Backticked(std::string_view name) {
+    std::string out = "`";
+    for (char c : name) {
+        out += c;
+        if (c == '`') out += '`';
+    }
+    return out + "`";
+}
+
+bool Accepts(FieldKind declared, ColumnKind actual) {
+    switch (declared) {
+        case FieldKind::Any: return true;
+        case FieldKind::Integer: return actual == ColumnKind::Integer;
+        case FieldKind::Float:
+            return actual == ColumnKind::Float || actual == ColumnKind::Integer;
+        case FieldKind::Text: return actual == ColumnKind::Text;
+        case FieldKind::Date:
+        case FieldKind::DateTime:
+            return actual == ColumnKind::Date || actual == ColumnKind::DateTime;
+        case FieldKind::Time: return actual == ColumnKind::Time || actual == ColumnKind::DateTime;
+    }
+    return false;
+}
+
+std::string CutTo(std::string cp1252, std::size_t width) {
+    if (width > 0 && cp1252.size() > width) cp1252.resize(width);
+    return cp1252;
+}
+
+}  // namespace
+
+Query::Query(Connection& connection, std::vector<FieldDef> declared) : connection_(connection) {
+    for (FieldDef& def : declared) {
+        fields_.push_back(std::make_unique<Field>(*this, std::move(def.name), def.kind));
+    }
+    declaredCount_ = fields_.size();
+    connection_.Register(this);
+}
+
+Query::~Query() { connection_.Unregister(this); }
+
+void Query::SetText(std::string_view text) {
+    Close();
+    text_ = std::string(text);
+    params_.clear();
+    for (const Token& token : Tokenize(text_)) {
+        if (token.kind == TokenKind::Param) params_.try_emplace(Lower(token.param));
+    }
+}
+
+std::string Query::Text() const {
+    if (text_.ends_with("\n")) return text_;
+    return text_ + "\r\n";
+}
+
+Param& Query::ParamByName(std::string_view name) {
+    auto found = params_.find(Lower(name));
+    if (found == params_.end()) throw Exception(Format("Parameter '%s' not found", name));
+    return found->second;
+}
+
+std::string Query::Compose() {
+    const std::string sql = codepage::Utf8ToCp1252(text_);
+    const std::vector<Token> tokens = Tokenize(sql);
+    const ColumnTargets targets = FindColumnTargets(sql, tokens);
+
+    // The table's widths are needed only when some text may be longer than one character.
+    const TableInfo* info = nullptr;
+    for (const auto& [index, column] : targets.columnOfToken) {
+        const Token& t = tokens[index];
+        bool longText = t.kind == TokenKind::Literal
+                            ? t.end - t.begin > 3
+                            : params_[Lower(t.param)].IsText() &&
+                                  params_[Lower(t.param)].Value()->size() > 1;
+        if (longText) {
+            info = &connection_.Table(targets.table);
+            break;
+        }
+    }
+    auto widthOf = [&](std::size_t index) -> std::size_t {
+        if (!info) return 0;
+        auto target = targets.columnOfToken.find(index);
+        if (target == targets.columnOfToken.end()) return 0;
+        const ColumnInfo* column = info->Find(target->second);
+        return column && column->isText ? column->width : 0;
+    };
+
+    std::string out;
+    out.reserve(sql.size() + 64);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        std::string_view piece(sql.data() + t.begin, t.end - t.begin);
+        if (t.kind == TokenKind::Param) {
+            const Param& param = params_[Lower(t.param)];
+            if (param.IsNull()) {
+                out += "NULL";
+            } else if (param.Quoted()) {
+                out += QuotedStr(CutTo(codepage::Utf8ToCp1252(*param.Value()), widthOf(i)));
+            } else {
+                out += *param.Value();
+            }
+        } else if (t.kind == TokenKind::Literal && widthOf(i) > 0) {
+            std::string value = LiteralValue(piece);
+            if (value.size() > widthOf(i)) {
+                value = CutTo(std::move(value), widthOf(i));
+                out += piece.front() == '"' ? DoubleQuotedStr(value) : QuotedStr(value);
+            } else {
+                out += piece;
+            }
+        } else {
+            out += piece;
+        }
+    }
+    return out;
+}
+
+void Query::Open() {
+    auto lock = connection_.Lock();
+    Close();
+    Connection::Result result = connection_.Run(Compose());
+    if (!result.handle) throw Exception("The statement returned no row set");
+    ReadResult(result);
+    result.Free();
+    active_ = true;
+    try {
+        BindFields();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    First();
+}
+
+void Query::ExecSQL() {
+    auto lock = connection_.Lock();
+    Connection::Result result = connection_.Run(Compose());
+    result.Free();
+}
+
+void Query::ReadResult(Connection::Result& result) {
+    auto* res = static_cast<MYSQL_RES*>(result.handle);
+    unsigned int count = mysql_num_fields(res);
+    MYSQL_FIELD* fields = mysql_fetch_fields(res);
+    columns_.clear();
+    for (unsigned int i = 0; i < count; ++i) {
+        const MYSQL_FIELD& f = fields[i];
+        Column column;
+        column.name = f.name;
+        column.orgName = f.org_name ? f.org_name : "";
+        if (f.org_table && *f.org_table) {
+            column.table = (f.db && *f.db ? Backticked(f.db) + "." : "") + Backticked(f.org_table);
+        }
+        column.kind = KindOf(f.type, f.charsetnr);
+        columns_.push_back(std::move(column));
+    }
+    rows_.clear();
+    rows_.reserve(mysql_num_rows(res));
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        unsigned long* lengths = mysql_fetch_lengths(res);
+        std::vector<std::optional<std::string>> values(count);
+        for (unsigned int i = 0; i < count; ++i) {
+            if (!row[i]) continue;
+            std::string_view raw(row[i], lengths[i]);
+            values[i] = columns_[i].kind == ColumnKind::Binary ? std::string(raw)
+                                                               : codepage::Cp1252ToUtf8(raw);
+        }
+        rows_.push_back(std::move(values));
+    }
+}
+
+void Query::BindFields() {
+    for (std::size_t f = 0; f < declaredCount_; ++f) {
+        Field& field = *fields_[f];
+        field.column_ = -1;
+        std::string wanted = Lower(field.FieldName());
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            if (Lower(columns_[c].name) == wanted) {
+                field.column_ = static_cast<int>(c);
+                break;
+            }
+        }
+        if (field.column_ < 0) throw Exception(Format("Field '%s' not found", field.FieldName()));
+        if (!Accepts(field.declared_, columns_[field.column_].kind))
+            throw Exception(Format("Field '%s' has another type", field.FieldName()));
+    }
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        bool declared = std::any_of(fields_.begin(), fields_.begin() + declaredCount_,
+                                    [&](const auto& f) { return f->column_ == int(c); });
+        if (declared) continue;
+        auto field = std::make_unique<Field>(*this, columns_[c].name, FieldKind::Any);
+        field->column_ = static_cast<int>(c);
+        fields_.push_back(std::move(field));
+    }
+}
+
+void Query::Close() {
+    rows_.clear();
+    columns_.clear();
+    fields_.resize(declaredCount_);
+    for (auto& field : fields_) field->column_ = -1;
+    active_ = false;
+    eof_ = true;
+    current_ = 0;
+    state_ = State::Browse;
+    buffer_.clear();
+    assigned_.clear();
+}
+
+void Query::First() {
+    if (state_ != State::Browse) Post();
+    current_ = 0;
+    eof_ = rows_.empty();
+}
+
+void Query::Next() {
+    if (state_ != State::Browse) Post();
+    if (current_ + 1 < rows_.size()) {
+        ++current_;
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+Field& Query::FieldByName(std::string_view name) {
+    std::string wanted = Lower(name);
+    for (auto& field : fields_) {
+        if (Lower(field->FieldName()) == wanted) return *field;
+    }
+    throw Exception(Format("Field '%s' not found", name));
+}
+
+const std::optional<std::string>* Query::ValueAt(int column) const {
+    if (state_ != State::Browse) return &buffer_[column];
+    if (!active_ || rows_.empty()) return nullptr;
+    return &rows_[current_][column];
+}
+
+void Query::Assign(int column, std::optional<std::string> value) {
+    if (state_ == State::Browse) throw Exception("Dataset not in edit or insert mode");
+    buffer_[column] = std::move(value);
+    assigned_[column] = true;
+}
+
+void Query::Edit() {
+    if (state_ != State::Browse) return;
+    if (!active_) throw Exception("Cannot perform this operation on a closed dataset");
+    if (rows_.empty()) return Append();
+    buffer_ = rows_[current_];
+    assigned_.assign(columns_.size(), false);
+    state_ = State::Edit;
+}
+
+void Query::Append() {
+    if (!active_) throw Exception("Cannot perform this operation on a closed dataset");
+    buffer_.assign(columns_.size(), std::nullopt);
+    assigned_.assign(columns_.size(), false);
+    state_ = State::Insert;
+}
+
+void Query::Post() {
+    if (state_ == State::Browse) throw Exception("Dataset not in edit or insert mode");
+    auto lock = connection_.Lock();
+    auto target = std::find_if(columns_.begin(), columns_.end(),
+                               [](const Column& c) { return !c.table.empty(); });
+    if (target == columns_.end()) throw Exception("The row set belongs to no table");
+    const std::string table = target->table;
+    const TableInfo& info = connection_.Table(table);
+    if (state_ == State::Insert) {
+        Insert(table, info);
+        rows_.push_back(buffer_);
+        current_ = rows_.size() - 1;
+    } else {
+        Update(table, info);
+        rows_[current_] = buffer_;
+    }
+    eof_ = false;
+    state_ = State::Browse;
+    buffer_.clear();
+    assigned_.clear();
+}
+
+std::string Query::Literal(const std::optional<std::string>& value,
+                           const ColumnInfo* info) const {
+    if (!value) return "NULL";
+    bool text = info && info->isText;
+    std::string bytes = text || !info ? codepage::Utf8ToCp1252(*value) : *value;
+    return QuotedStr(text ? CutTo(std::move(bytes), info->width) : std::move(bytes));
+}
+
+void Query::Insert(const std::string& table, const TableInfo& info) {
+    std::string names, values;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].table != table) continue;
+        const ColumnInfo* column = info.Find(columns_[c].orgName);
+        if (!buffer_[c]) {
+            if (column && column->notNull && !column->hasDefault && !column->autoIncrement)
+                throw Exception(Format("Field '%s' must have a value", columns_[c].name));
+            continue;
+        }
+        if (!assigned_[c]) continue;
+        if (!names.empty()) {
+            names += ", ";
+            values += ", ";
+        }
+        names += Backticked(columns_[c].orgName);
+        values += Literal(buffer_[c], column);
+    }
+    connection_.Run("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")").Free();
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].table != table || buffer_[c]) continue;
+        const ColumnInfo* column = info.Find(columns_[c].orgName);
+        if (column && column->autoIncrement) buffer_[c] = std::to_string(connection_.LastInsertId());
+    }
+}
+
+void Query::Update(const std::string& table, const TableInfo& info) {
+    const auto& original = rows_[current_];
+    std::string sets;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].table != table || !assigned_[c] || buffer_[c] == original[c]) continue;
+        if (!sets.empty()) sets += ", ";
+        sets += Backticked(columns_[c].orgName) + " = " +
+                Literal(buffer_[c], info.Find(columns_[c].orgName));
+    }
+    if (sets.empty()) return;
+
+    // The row is found by its primary key when the row set holds all of it, else by every value
+    // read (the first such row only).
+    auto inRowSet = [&](const ColumnInfo& key) {
+        return std::any_of(columns_.begin(), columns_.end(), [&](const Column& c) {
+            return c.table == table && Lower(c.orgName) == Lower(key.name);
+        });
+    };
+    bool hasKey = std::any_of(info.columns.begin(), info.columns.end(),
+                              [](const ColumnInfo& c) { return c.primaryKey; });
+    bool byKey = hasKey && std::all_of(info.columns.begin(), info.columns.end(),
+                                       [&](const ColumnInfo& c) {
+                                           return !c.primaryKey || inRowSet(c);
+                                       });
+    std::string where;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].table != table) continue;
+        const ColumnInfo* column = info.Find(columns_[c].orgName);
+        if (byKey && !(column && column->primaryKey)) continue;
+        if (!where.empty()) where += " AND ";
+        where += Backticked(columns_[c].orgName) + " <=> " + Literal(original[c], nullptr);
+    }
+    std::string statement = "UPDATE " + table + " SET " + sets + " WHERE " + where;
+    if (!byKey) statement += " LIMIT 1";
+    connection_.Run(statement).Free();
+}
+
+}  // namespace platform::dataset

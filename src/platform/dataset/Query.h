@@ -1,0 +1,103 @@
+#pragma once
+// A named statement object bound to one connection: it runs statements with parameters bound by
+// name, holds the row set of its last query with a current row, and writes an edited or appended
+// row back to its table (the keyed upsert: insert of the assigned columns, or update of the
+// changed columns by primary key).
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/Field.h"
+#include "platform/dataset/Param.h"
+
+namespace platform::dataset {
+
+class Query {
+public:
+    explicit Query(Connection& connection, std::vector<FieldDef> declared = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Connection& GetConnection() { return connection_; }
+
+    // Sets the statement text (closes the statement object and forgets every bound value).
+    void SetText(std::string_view text);
+    // The statement text as read back: the text followed by one line break (CR LF).
+    std::string Text() const;
+
+    // The parameter ":name" of the text (name without regard to case). Throws
+    // "Parameter '%s' not found" when the text has none of that name. Unbound ones go as NULL.
+    Param& ParamByName(std::string_view name);
+
+    // Runs the query (connecting first when needed), reads its rows whole and stands on the
+    // first. Throws the server's message; throws "Field '%s' not found" when a declared field is
+    // missing from the result, or "Field '%s' has another type" when it holds another kind.
+    void Open();
+    // Runs a statement that returns no rows.
+    void ExecSQL();
+    // Forgets the row set; declared fields stay (reading empty).
+    void Close();
+
+    bool Active() const { return active_; }
+    bool IsEmpty() const { return rows_.empty() && state_ != State::Insert; }
+    bool Eof() const { return eof_; }
+    void First();
+    void Next();
+
+    // A column of the row set by name (without regard to case); throws "Field '%s' not found".
+    Field& FieldByName(std::string_view name);
+
+    // Edit puts the current row into editing, or starts a new row when the row set is empty;
+    // nothing changes when already editing. Append starts a new, empty row.
+    void Edit();
+    void Append();
+    // Writes the edited row: a new row is inserted with its assigned columns (the table's
+    // defaults apply to the others) and takes the generated auto-increment value; an existing
+    // row is updated in its changed columns only, found by the table's primary key, or by all
+    // the values read when the row set lacks part of that key. One statement, or none when
+    // nothing changed.
+    void Post();
+
+private:
+    friend class Field;
+    enum class State { Browse, Edit, Insert };
+
+    struct Column {
+        std::string name;       // as the row set names it (alias)
+        std::string orgName;    // the table's own column name
+        std::string table;      // the table it belongs to, qualified and quoted; empty for
+                                // an expression
+        ColumnKind kind;
+    };
+
+    std::string Compose() ;
+    void ReadResult(Connection::Result& result);
+    void BindFields();
+    const std::optional<std::string>* ValueAt(int column) const;
+    void Assign(int column, std::optional<std::string> value);
+    void Insert(const std::string& table, const TableInfo& info);
+    void Update(const std::string& table, const TableInfo& info);
+    std::string Literal(const std::optional<std::string>& value, const ColumnInfo* info) const;
+
+    Connection& connection_;
+    std::string text_;
+    std::map<std::string, Param> params_;  // by lower-case name
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::size_t declaredCount_ = 0;
+    std::vector<Column> columns_;
+    std::vector<std::vector<std::optional<std::string>>> rows_;
+    std::size_t current_ = 0;
+    bool active_ = false;
+    bool eof_ = true;
+    State state_ = State::Browse;
+    std::vector<std::optional<std::string>> buffer_;  // the row being edited
+    std::vector<bool> assigned_;
+};
+
+}  // namespace platform::dataset
