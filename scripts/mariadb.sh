@@ -51,7 +51,7 @@ SQL
     --log-error="$dir/error.log" --init-file="$dir/init.sql" --skip-name-resolve \
     --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=2 \
     --max-connections=500 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
-    </dev/null >/dev/null 2>&1 &
+    </dev/null >/dev/null 2>&1 9>&- &
   for _ in $(seq 1 300); do
     if mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping >/dev/null 2>&1 \
        && mariadb --no-defaults -h127.0.0.1 -P"$port" -umonitor -pmonitor -e 'select 1' >/dev/null 2>&1; then
@@ -76,11 +76,20 @@ stop() {
   kill -KILL "$pid" 2>/dev/null || true
 }
 
+locked() {
+  # Test processes run in parallel and may ask for the same server at once.
+  local name=$1; shift
+  mkdir -p "$base/$name"
+  exec 9>"$base/$name.lock"
+  flock 9
+  "$@"
+}
+
 case "${1:-}" in
-  start) start "$2" "$3" ;;
-  stop) stop "$2" ;;
+  start) locked "$2" start "$2" "$3" ;;
+  stop) locked "$2" stop "$2" ;;
   stop-all)
-    for d in "$base"/*/; do [ -d "$d" ] && stop "$(basename "$d")"; done ;;
+    for d in "$base"/*/; do [ -d "$d" ] && (locked "$(basename "$d")" stop "$(basename "$d")"); done ;;
   client) name=$2; shift 2
     exec mariadb --no-defaults --socket="$base/$name/mysqld.sock" -uroot "$@" ;;
   *) echo "usage: $0 start NAME PORT | stop NAME | stop-all | client NAME [args]" >&2; exit 2 ;;

@@ -1,7 +1,7 @@
 #include "platform/dataset/Connection.h"
 
-#include <mysql.h>
 #include <errmsg.h>
+#include <mysql.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/dataset/ColumnTypes.h"
 #include "platform/dataset/Query.h"
+#include "platform/dataset/SqlText.h"
 
 namespace platform::dataset {
 namespace {
@@ -19,6 +20,15 @@ constexpr const char* kSessionInit =
     "','), ',ANSI_QUOTES,', ','), ',NO_BACKSLASH_ESCAPES,', ','))";
 
 std::once_flag libraryInit;
+
+std::string Backticked(std::string_view name) {
+    std::string out = "`";
+    for (char c : name) {
+        out += c;
+        if (c == '`') out += '`';
+    }
+    return out + "`";
+}
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -45,9 +55,7 @@ Connection::Connection() {
     std::call_once(libraryInit, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
-Connection::~Connection() {
-    Disconnect();
-}
+Connection::~Connection() { Disconnect(); }
 
 void Connection::SetSettings(const ConnectionSettings& settings) {
     auto lock = Lock();
@@ -118,9 +126,21 @@ unsigned long long Connection::LastInsertId() const {
 
 const TableInfo& Connection::Table(const std::string& table) {
     auto lock = Lock();
-    std::string key = Lower(table);
+    // "t", "`t`", "db.t" and "`db`.`t`" name the same table: one entry and one query for all.
+    std::vector<std::string> parts;
+    for (const Token& token : Tokenize(table)) {
+        if (token.kind == TokenKind::Word)
+            parts.push_back(table.substr(token.begin, token.end - token.begin));
+        if (token.kind == TokenKind::Identifier)
+            parts.push_back(
+                LiteralValue(std::string_view(table).substr(token.begin, token.end - token.begin)));
+    }
+    std::string database = parts.size() > 1 ? parts.front() : settings_.database;
+    std::string name = parts.empty() ? table : parts.back();
+    std::string key = Lower(database) + "." + Lower(name);
     if (auto found = tables_.find(key); found != tables_.end()) return found->second;
-    Result result = Run("SELECT * FROM " + table + " LIMIT 0");
+    Result result =
+        Run("SELECT * FROM " + Backticked(database) + "." + Backticked(name) + " LIMIT 0");
     TableInfo info;
     auto* res = static_cast<MYSQL_RES*>(result.handle);
     unsigned int count = res ? mysql_num_fields(res) : 0;

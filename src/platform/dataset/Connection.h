@@ -26,8 +26,8 @@ struct ConnectionSettings {
 // What a table declares for one of its columns, as the server reports it.
 struct ColumnInfo {
     std::string name;
-    bool isText = false;     // character column: texts written into it are cut to `width`
-    std::size_t width = 0;   // characters, for a character column
+    bool isText = false;    // character column: texts written into it are cut to `width`
+    std::size_t width = 0;  // characters, for a character column
     bool primaryKey = false;
     bool autoIncrement = false;
     bool notNull = false;
@@ -40,7 +40,7 @@ struct TableInfo {
 };
 
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -79,7 +79,7 @@ public:
         void Free();
     };
 
-private:
+  private:
     [[noreturn]] void Fail();
 
     ConnectionSettings settings_;

@@ -12,12 +12,18 @@ namespace {
 
 ColumnKind KindOfDeclared(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Integer: return ColumnKind::Integer;
-        case FieldKind::Float: return ColumnKind::Float;
-        case FieldKind::Date: return ColumnKind::Date;
-        case FieldKind::Time: return ColumnKind::Time;
-        case FieldKind::DateTime: return ColumnKind::DateTime;
-        default: return ColumnKind::Text;
+        case FieldKind::Integer:
+            return ColumnKind::Integer;
+        case FieldKind::Float:
+            return ColumnKind::Float;
+        case FieldKind::Date:
+            return ColumnKind::Date;
+        case FieldKind::Time:
+            return ColumnKind::Time;
+        case FieldKind::DateTime:
+            return ColumnKind::DateTime;
+        default:
+            return ColumnKind::Text;
     }
 }
 
@@ -50,12 +56,16 @@ int64_t Field::AsInteger() const {
     if (IsNull()) return 0;
     const std::string& text = **Value();
     switch (Kind()) {
-        case ColumnKind::Integer: return std::strtoll(text.c_str(), nullptr, 10);
-        case ColumnKind::Float: return std::llround(std::strtod(text.c_str(), nullptr));
+        case ColumnKind::Integer:
+            return std::strtoll(text.c_str(), nullptr, 10);
+        case ColumnKind::Float:
+            return std::llround(std::strtod(text.c_str(), nullptr));
         case ColumnKind::Date:
         case ColumnKind::Time:
-        case ColumnKind::DateTime: return static_cast<int64_t>(AsDateTime());
-        default: return StrToInt(text);
+        case ColumnKind::DateTime:
+            return static_cast<int64_t>(AsDateTime());
+        default:
+            return StrToInt(text);
     }
 }
 
@@ -66,7 +76,8 @@ double Field::AsFloat() const {
     switch (Kind()) {
         case ColumnKind::Date:
         case ColumnKind::Time:
-        case ColumnKind::DateTime: return AsDateTime();
+        case ColumnKind::DateTime:
+            return AsDateTime();
         default:
             if (!ParseFloat(text, value))
                 throw Exception(Format("'%s' is not a valid floating point value", text));
@@ -115,11 +126,15 @@ void Field::SetString(const std::string& value) {
 
 void Field::SetDateTime(TDateTime value) {
     switch (Kind()) {
-        case ColumnKind::Date: return Assign(FormatDate(value));
-        case ColumnKind::Time: return Assign(FormatTime(value));
+        case ColumnKind::Date:
+            return Assign(FormatDate(value));
+        case ColumnKind::Time:
+            return Assign(FormatTime(value));
         case ColumnKind::Integer:
-        case ColumnKind::Float: return Assign(SqlFloat(value));
-        default: return Assign(FormatDateTime(value));
+        case ColumnKind::Float:
+            return Assign(SqlFloat(value));
+        default:
+            return Assign(FormatDateTime(value));
     }
 }
 

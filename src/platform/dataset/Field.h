@@ -22,7 +22,7 @@ struct FieldDef {
 };
 
 class Field {
-public:
+  public:
     Field(Query& query, std::string name, FieldKind declared);
 
     const std::string& FieldName() const { return name_; }
@@ -45,7 +45,7 @@ public:
     void SetDateTime(TDateTime value);
     void Clear();
 
-private:
+  private:
     friend class Query;
     const std::optional<std::string>* Value() const;
     void Assign(std::optional<std::string> value);

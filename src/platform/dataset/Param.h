@@ -10,7 +10,7 @@
 namespace platform::dataset {
 
 class Param {
-public:
+  public:
     void SetInteger(int64_t value);
     void SetFloat(double value);
     void SetString(const std::string& value);
@@ -25,7 +25,7 @@ public:
     bool Quoted() const { return quoted_; }
     bool IsText() const { return text_; }
 
-private:
+  private:
     std::optional<std::string> value_;
     bool quoted_ = false;
     bool text_ = false;

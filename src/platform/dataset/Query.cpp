@@ -29,15 +29,19 @@ std::string Backticked(std::string_view name) {
 
 bool Accepts(FieldKind declared, ColumnKind actual) {
     switch (declared) {
-        case FieldKind::Any: return true;
-        case FieldKind::Integer: return actual == ColumnKind::Integer;
+        case FieldKind::Any:
+            return true;
+        case FieldKind::Integer:
+            return actual == ColumnKind::Integer;
         case FieldKind::Float:
             return actual == ColumnKind::Float || actual == ColumnKind::Integer;
-        case FieldKind::Text: return actual == ColumnKind::Text;
+        case FieldKind::Text:
+            return actual == ColumnKind::Text;
         case FieldKind::Date:
         case FieldKind::DateTime:
             return actual == ColumnKind::Date || actual == ColumnKind::DateTime;
-        case FieldKind::Time: return actual == ColumnKind::Time || actual == ColumnKind::DateTime;
+        case FieldKind::Time:
+            return actual == ColumnKind::Time || actual == ColumnKind::DateTime;
     }
     return false;
 }
@@ -88,10 +92,10 @@ std::string Query::Compose() {
     const TableInfo* info = nullptr;
     for (const auto& [index, column] : targets.columnOfToken) {
         const Token& t = tokens[index];
-        bool longText = t.kind == TokenKind::Literal
-                            ? t.end - t.begin > 3
-                            : params_[Lower(t.param)].IsText() &&
-                                  params_[Lower(t.param)].Value()->size() > 1;
+        bool longText =
+            t.kind == TokenKind::Literal
+                ? t.end - t.begin > 3
+                : params_[Lower(t.param)].IsText() && params_[Lower(t.param)].Value()->size() > 1;
         if (longText) {
             info = &connection_.Table(targets.table);
             break;
@@ -250,6 +254,13 @@ Field& Query::FieldByName(std::string_view name) {
     throw Exception(Format("Field '%s' not found", name));
 }
 
+Field& Query::FieldByIndex(std::size_t index) {
+    for (auto& field : fields_) {
+        if (field->column_ == static_cast<int>(index)) return *field;
+    }
+    throw Exception(Format("Field '%s' not found", std::to_string(index)));
+}
+
 const std::optional<std::string>* Query::ValueAt(int column) const {
     if (state_ != State::Browse) return &buffer_[column];
     if (!active_ || rows_.empty()) return nullptr;
@@ -300,8 +311,7 @@ void Query::Post() {
     assigned_.clear();
 }
 
-std::string Query::Literal(const std::optional<std::string>& value,
-                           const ColumnInfo* info) const {
+std::string Query::Literal(const std::optional<std::string>& value, const ColumnInfo* info) const {
     if (!value) return "NULL";
     bool text = info && info->isText;
     std::string bytes = text || !info ? codepage::Utf8ToCp1252(*value) : *value;
@@ -330,7 +340,8 @@ void Query::Insert(const std::string& table, const TableInfo& info) {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].table != table || buffer_[c]) continue;
         const ColumnInfo* column = info.Find(columns_[c].orgName);
-        if (column && column->autoIncrement) buffer_[c] = std::to_string(connection_.LastInsertId());
+        if (column && column->autoIncrement)
+            buffer_[c] = std::to_string(connection_.LastInsertId());
     }
 }
 
@@ -354,10 +365,9 @@ void Query::Update(const std::string& table, const TableInfo& info) {
     };
     bool hasKey = std::any_of(info.columns.begin(), info.columns.end(),
                               [](const ColumnInfo& c) { return c.primaryKey; });
-    bool byKey = hasKey && std::all_of(info.columns.begin(), info.columns.end(),
-                                       [&](const ColumnInfo& c) {
-                                           return !c.primaryKey || inRowSet(c);
-                                       });
+    bool byKey =
+        hasKey && std::all_of(info.columns.begin(), info.columns.end(),
+                              [&](const ColumnInfo& c) { return !c.primaryKey || inRowSet(c); });
     std::string where;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].table != table) continue;

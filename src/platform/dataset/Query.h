@@ -18,7 +18,7 @@
 namespace platform::dataset {
 
 class Query {
-public:
+  public:
     explicit Query(Connection& connection, std::vector<FieldDef> declared = {});
     ~Query();
     Query(const Query&) = delete;
@@ -52,6 +52,9 @@ public:
 
     // A column of the row set by name (without regard to case); throws "Field '%s' not found".
     Field& FieldByName(std::string_view name);
+    // The field of the row set's column `index` (0 is the first). REQUIRES: open, index in range.
+    Field& FieldByIndex(std::size_t index);
+    std::size_t FieldCount() const { return columns_.size(); }
 
     // Edit puts the current row into editing, or starts a new row when the row set is empty;
     // nothing changes when already editing. Append starts a new, empty row.
@@ -64,19 +67,19 @@ public:
     // nothing changed.
     void Post();
 
-private:
+  private:
     friend class Field;
     enum class State { Browse, Edit, Insert };
 
     struct Column {
-        std::string name;       // as the row set names it (alias)
-        std::string orgName;    // the table's own column name
-        std::string table;      // the table it belongs to, qualified and quoted; empty for
-                                // an expression
+        std::string name;     // as the row set names it (alias)
+        std::string orgName;  // the table's own column name
+        std::string table;    // the table it belongs to, qualified and quoted; empty for
+                              // an expression
         ColumnKind kind;
     };
 
-    std::string Compose() ;
+    std::string Compose();
     void ReadResult(Connection::Result& result);
     void BindFields();
     const std::optional<std::string>* ValueAt(int column) const;

@@ -25,9 +25,7 @@ std::string Escaped(std::string_view value, char quote) {
     return out;
 }
 
-bool IsWordChar(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
-}
+bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
 bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_'; }
 
@@ -71,7 +69,7 @@ std::string NameOf(std::string_view sql, const Token& t) {
 
 // Cursor over the non-blank tokens.
 class Cursor {
-public:
+  public:
     Cursor(std::string_view sql, const std::vector<Token>& tokens) : sql_(sql) {
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             if (tokens[i].kind != TokenKind::Blank) indexes_.push_back(i);
@@ -111,7 +109,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view sql_;
     const std::vector<Token>* tokens_;
     std::vector<std::size_t> indexes_;
@@ -206,15 +204,33 @@ std::string LiteralValue(std::string_view literal) {
         } else if (c == '\\' && quote != '`' && i + 1 < last) {
             char e = literal[++i];
             switch (e) {
-                case '0': out += '\0'; break;
-                case 'b': out += '\b'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'Z': out += '\x1a'; break;
-                case '%': out += "\\%"; break;
-                case '_': out += "\\_"; break;
-                default: out += e; break;
+                case '0':
+                    out += '\0';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'Z':
+                    out += '\x1a';
+                    break;
+                case '%':
+                    out += "\\%";
+                    break;
+                case '_':
+                    out += "\\_";
+                    break;
+                default:
+                    out += e;
+                    break;
             }
         } else {
             out += c;

@@ -1,0 +1,54 @@
+#include "Dados.h"
+
+#include "database/Consultas.h"
+
+TcadMonitorCozimar::TcadMonitorCozimar(platform::loop::MessageLoop& loop, std::string pasta)
+    : loop(loop),
+      Timer(loop),
+      qlog(con),
+      qparametros(con, consultas::CamposParametros()),
+      qtaxaentrega(con, consultas::CamposTaxaEntrega()),
+      qproduto(con, consultas::CamposProduto()),
+      qpedidostatus(con, consultas::CamposPedidoStatus()),
+      qnumero_nota(con, consultas::CamposNumeroNota()),
+      qfotos(con),
+      query1(con),
+      qauxi(con),
+      qauxi2(con),
+      qauxbusca(con),
+      qparametrosext(con_externo, consultas::CamposParametrosExt()),
+      qtaxaext(con_externo, consultas::CamposTaxaExt()),
+      qprodutoext(con_externo, consultas::CamposProdutoExt()),
+      qexterno(con_externo),
+      qusuarioext(con_externo, consultas::CamposUsuarioExt()),
+      qpedidoext(con_externo, consultas::CamposPedidoExt()),
+      qaux(con_externo),
+      pasta_(std::move(pasta)) {
+    qparametros.SetText(consultas::kParametros);
+    qtaxaentrega.SetText(consultas::kTaxaEntrega);
+    qproduto.SetText(consultas::kProduto);
+    qpedidostatus.SetText(consultas::kPedidoStatus);
+    qnumero_nota.SetText(consultas::kNumeroNota);
+    qparametrosext.SetText(consultas::kParametrosExt);
+    qtaxaext.SetText(consultas::kTaxaExt);
+    qprodutoext.SetText(consultas::kProdutoExt);
+    qusuarioext.SetText(consultas::kUsuarioExt);
+    qpedidoext.SetText(consultas::kPedidoExt);
+
+    // The stored settings of the timer: disabled, five minutes, until the start arms it.
+    Timer.SetEnabled(false);
+    Timer.SetInterval(300000);
+    Timer.onTimer = [this] { TimerTimer(); };
+}
+
+platform::service::ServiceDefinition TcadMonitorCozimar::Definicao() {
+    platform::service::ServiceDefinition definicao;
+    definicao.name = "cadMonitorCozimar";
+    definicao.displayName = "VELMORA - Monitor Cozimar";
+    definicao.loadGroup = "VELMORA";
+    definicao.onStart = [this](bool& Started) { ServiceStart(Started); };
+    definicao.onStop = [this](bool& Stopped) { ServiceStop(Stopped); };
+    return definicao;
+}
+
+void TcadMonitorCozimar::ProcessaMensagens() { loop.ProcessMessages(); }

@@ -1,0 +1,91 @@
+#pragma once
+// The service module: the one object of the program. It owns the cycle timer, both database
+// connections, every statement object and the configuration, and every operation of the
+// service is one of its methods (the phases live in sync/, one file each).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/Query.h"
+#include "platform/loop/MessageLoop.h"
+#include "platform/loop/Timer.h"
+#include "platform/service/ServiceApplication.h"
+
+class TcadMonitorCozimar {
+  public:
+    // `pasta` is the folder that holds MONITOR.INI, with its trailing '/'; the service passes the
+    // executable's folder.
+    TcadMonitorCozimar(platform::loop::MessageLoop& loop, std::string pasta);
+
+    // Identity and handlers handed to the service application.
+    platform::service::ServiceDefinition Definicao();
+
+    // --- service host (service/) ---
+    void ServiceStart(bool& Started);
+    void ServiceStop(bool& Stopped);
+    void TimerTimer();
+    bool inicializavariaveis();
+    void RelerConfiguracao();  // the per-cycle re-read of four keys
+    std::string ArquivoConfiguracao() const;
+
+    // --- database conventions (database/) ---
+    void Gravalog(const std::string& log);
+    std::string RetornaValori(const std::string& sql, const std::string& tipo);
+    int32_t retornaNumeroNota();
+
+    // --- the cycle (sync/) ---
+    void Sincroniza();
+    void EnviaParametros();         // store parameters push
+    void EnviaTaxaEntrega();        // delivery fee push
+    void EnviaProdutos();           // product catalogue push
+    void EnviaFotos();              // photo push
+    void RecebeClientes();          // customer import
+    void AtualizaStatusClientes();  // customer state push
+    void AtualizaStatusPedidos();   // order status push
+    void RecebePedidos();           // order import, with the settlement of each order
+    void fechaPedido(int32_t cod);  // order settlement
+    void ProcessaMensagens();       // the message pump, once per row in the long phases
+
+    // Components. Public so that tests can look at and drive them the way the cycle does.
+    platform::loop::MessageLoop& loop;
+    platform::loop::Timer Timer;
+    platform::dataset::Connection con;          // local ERP database
+    platform::dataset::Connection con_externo;  // online-ordering database
+
+    platform::dataset::Query qlog;
+    platform::dataset::Query qparametros;
+    platform::dataset::Query qtaxaentrega;
+    platform::dataset::Query qproduto;
+    platform::dataset::Query qpedidostatus;
+    platform::dataset::Query qnumero_nota;
+    platform::dataset::Query qfotos;
+    platform::dataset::Query query1;
+    platform::dataset::Query qauxi;
+    platform::dataset::Query qauxi2;
+    platform::dataset::Query qauxbusca;
+    platform::dataset::Query qparametrosext;
+    platform::dataset::Query qtaxaext;
+    platform::dataset::Query qprodutoext;
+    platform::dataset::Query qexterno;
+    platform::dataset::Query qusuarioext;
+    platform::dataset::Query qpedidoext;
+    platform::dataset::Query qaux;
+
+    // Configuration, read at start; the last four are read again at every cycle.
+    std::string host, banco, porta, usuario, senha;
+    std::string hostint, bancoint, portaint, usuarioint, senhaint;
+    int32_t _empresa = 0, _usuario = 0, tempo = 0, _setor = 0, _tipoatendimento = 0;
+    std::string hora_inicial, hora_final;
+
+    // Values one cycle hands from phase to phase; reset at the start of every cycle.
+    int32_t tipoatendimento = 0;
+    std::string _cpf;
+    int32_t cod_sistema = 0;
+    std::string agrupa;
+    double _total = 0, _troco = 0, _entrega = 0, _totaux = 0;
+
+  private:
+    bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro);
+    std::string pasta_;
+};

@@ -1,0 +1,362 @@
+#include "database/Consultas.h"
+
+using platform::dataset::FieldKind;
+
+namespace consultas {
+namespace {
+
+Campos Nomes(std::initializer_list<const char*> nomes) {
+    Campos campos;
+    for (const char* nome : nomes) campos.push_back({nome, FieldKind::Any});
+    return campos;
+}
+
+}  // namespace
+
+std::string Linhas(std::initializer_list<const char*> linhas) {
+    std::string texto;
+    for (const char* linha : linhas) {
+        if (!texto.empty()) texto += "\r\n";
+        texto += linha;
+    }
+    return texto;
+}
+
+const std::string kParametros = Linhas({
+    "select parametros.codigo, parametros.cidade , parametros.uf, parametros.tabelapadrao, "
+    "parametros.dinheiro,",
+    "parametros.boleto, parametros.cartao_avista,",
+    "parametros.deposito, parametros.duplicata , parametros.condicao,",
+    "parametros.historico_venda,",
+    "parametros.site as url,",
+    "parametros.fantasia,",
+    "parametros.fone,",
+    "parametros.naocontrolacomanda,",
+    "parametros.lancaprodutoindividual,",
+    "parametros.databaseatendimento,",
+    "parametros.tipoatendimento,",
+    "parametros.empresa,",
+    "parametros.naocontrolaentregabebida,",
+    "parametros.tempoestimado,",
+    "parametros.tempoestimadoentrega,",
+    "p.utilizaqrcode,",
+    "p.modelo_sabor,",
+    "p.modelo_borda,",
+    "p.modelo_tamanho,",
+    "p.modelo_adicional,",
+    "p.utilizapagamentoapp,",
+    "p.ematendimento,",
+    "p.bloqueiapagmentoonline,",
+    "p.marca_pizza,",
+    "p.marca_calzone,",
+    "p.grupo_bebida,",
+    "p.grupo_outros,",
+    "p.balcao_naoimprime,",
+    "parametros.google_chavenotificacao",
+    "from parametros",
+    "left outer join parametros_producao p on p.empresa = parametros.empresa",
+    "where parametros.empresa = :empresa",
+});
+
+const std::string kTaxaEntrega = Linhas({
+    "select bairro.codigo, bairro.nome,  bairro.quadrante, quadrante.taxa",
+    "from bairro",
+    "left outer join quadrante on quadrante.codigo = bairro.quadrante",
+    "where ((bairro.sincronizado = 'N') or (quadrante.sincronizado = 'N'))",
+});
+
+const std::string kProduto = Linhas({
+    "select p.codigo,",
+    "p.nome,",
+    "coalesce(a.produto,0) as produto,",
+    "coalesce(a.naocontrolanada, 'N') as naocontrolanada,",
+    "p.controlasabor,",
+    "ma.codigo as marca,",
+    "ma.descricao as descmarca,",
+    "mo.codigo as modelo,",
+    "mo.descricao as descmodelo,",
+    "p.situa_tribut_cofins as tamanho,",
+    "coalesce(i.valor, 0) as valor1,",
+    "coalesce(i.valor_avista, 0) as valor2,",
+    "coalesce(i.valor_atacado, 0) as valor3,",
+    "coalesce(i.valor_minimo, 0) as valor4,",
+    "p.descricao, p.multiplo,",
+    "p.grupo,",
+    "g.descricao as descgrupo,",
+    "p.subgrupo,",
+    "s.descricao as descsubgrupo,",
+    "p.ativo,",
+    "p.destaque_internet,",
+    "case when (t.ativa = 'S') then p.mostrarnainternet else 'N' end as mostrarnainternet",
+    "from produto p",
+    "left join tabela_preco t on t.marca in (0,1,2,p.marca) and t.modelo = p.modelo",
+    "left join items_tabela i on i.tabela = t.codigo and i.produto = p.codigo",
+    "left join produtoatendimento a on a.produto = p.codigo",
+    "left join marca ma on ma.codigo = coalesce(t.marca,p.marca)",
+    "left join modelo mo on mo.codigo = p.modelo",
+    "left join grupo g on g.codigo = p.grupo",
+    "left join subgrupo s on s.codigo = p.subgrupo",
+    "where ( (p.sincronizado = 'N') or (i.sincronizado = 'N'))",
+    "order by p.codigo, ma.codigo",
+});
+
+const std::string kPedidoStatus = Linhas({
+    "select i.codigo, i.id_integracao, i.status, i.status_integracao",
+    "  from items_atendimento i",
+    " where i.status_integracao = 'A'",
+    "   and coalesce(i.id_integracao,0) > 0",
+});
+
+const std::string kNumeroNota = Linhas({
+    "select * from numero_nota",
+    "where tipo = 'PEDIDO'",
+    "ORDER BY NUMERO DESC LIMIT 1",
+});
+
+const std::string kParametrosExt =
+    Linhas({"select *", "from parametros", "where codigo = :codigo"});
+
+const std::string kTaxaExt = Linhas({"select *", "from taxa_entrega", "where bairro = :bairro"});
+
+const std::string kProdutoExt =
+    Linhas({"select *", "from produtos", "where codigo = :codigo", "and marca = :marca"});
+
+const std::string kUsuarioExt = Linhas({"select *", "from usuario", "where sincronizado = 'N'"});
+
+const std::string kPedidoExt = Linhas({
+    "select items_atendimento.*, pagamento.id_pagamento, enderecos.rua, enderecos.numero,",
+    "enderecos.cep, enderecos.complemento, enderecos.cidade, enderecos.bairro, u.nome as nomeclie",
+    "from items_atendimento",
+    "left outer join usuario u on u.codigo = items_atendimento.usuario",
+    "left outer join pagamento on pagamento.pedido = items_atendimento.codigo",
+    "left outer join enderecos on enderecos.codigo = items_atendimento.endereco",
+    "where items_atendimento.sincronizado = 'N'",
+    "order by items_atendimento.cod, items_atendimento.codigo",
+});
+
+Campos CamposParametros() {
+    Campos campos = Nomes({"codigo",
+                           "cidade",
+                           "uf",
+                           "tabelapadrao",
+                           "dinheiro",
+                           "boleto",
+                           "cartao_avista",
+                           "deposito",
+                           "duplicata",
+                           "condicao",
+                           "historico_venda",
+                           "url",
+                           "fantasia",
+                           "fone",
+                           "naocontrolacomanda",
+                           "lancaprodutoindividual",
+                           "databaseatendimento",
+                           "tipoatendimento",
+                           "empresa",
+                           "naocontrolaentregabebida",
+                           "tempoestimado",
+                           "tempoestimadoentrega",
+                           "utilizaqrcode",
+                           "modelo_sabor",
+                           "modelo_borda",
+                           "modelo_tamanho",
+                           "modelo_adicional",
+                           "utilizapagamentoapp",
+                           "ematendimento",
+                           "bloqueiapagmentoonline",
+                           "marca_pizza",
+                           "marca_calzone",
+                           "grupo_bebida",
+                           "grupo_outros",
+                           "balcao_naoimprime",
+                           "google_chavenotificacao"});
+    campos[0].kind = FieldKind::Integer;
+    return campos;
+}
+
+Campos CamposTaxaEntrega() { return Nomes({"codigo", "nome", "quadrante", "taxa"}); }
+
+Campos CamposProduto() {
+    return Nomes({"codigo",
+                  "nome",
+                  "produto",
+                  "naocontrolanada",
+                  "controlasabor",
+                  "marca",
+                  "descmarca",
+                  "modelo",
+                  "descmodelo",
+                  "tamanho",
+                  "valor1",
+                  "valor2",
+                  "valor3",
+                  "valor4",
+                  "descricao",
+                  "multiplo",
+                  "grupo",
+                  "descgrupo",
+                  "subgrupo",
+                  "descsubgrupo",
+                  "ativo",
+                  "destaque_internet",
+                  "mostrarnainternet"});
+}
+
+Campos CamposPedidoStatus() {
+    return {{"codigo", FieldKind::Integer},
+            {"id_integracao", FieldKind::Integer},
+            {"status", FieldKind::Text},
+            {"status_integracao", FieldKind::Text}};
+}
+
+Campos CamposNumeroNota() { return {{"tipo", FieldKind::Text}, {"numero", FieldKind::Integer}}; }
+
+Campos CamposParametrosExt() {
+    return Nomes({"codigo",
+                  "ip",
+                  "url",
+                  "fantasia",
+                  "naocontrolacomanda",
+                  "lancaprodutoindividual",
+                  "databaseatendimento",
+                  "modelo_sabor",
+                  "modelo_borda",
+                  "modelo_tamanho",
+                  "modelo_adicional",
+                  "marca_pizza",
+                  "marca_calzone",
+                  "grupo_bebida",
+                  "grupo_outros",
+                  "utilizaqrcode",
+                  "utilizapagamentoapp",
+                  "tipoatendimento",
+                  "forma_dinheiro",
+                  "forma_cartao",
+                  "forma_online",
+                  "forma_transferencia",
+                  "empresa",
+                  "setor",
+                  "usuario",
+                  "bloqueiapagmentoonline",
+                  "ematendimento",
+                  "horario_atendimento_inicial",
+                  "horario_atendimento_final",
+                  "tempoestimado",
+                  "tempoestimadoentrega",
+                  "ultima_atualizacao",
+                  "fone",
+                  "google_chavenotificacao"});
+}
+
+Campos CamposTaxaExt() {
+    return Nomes({"bairro", "nome", "quadrante", "taxa", "ultima_atualizacao"});
+}
+
+Campos CamposProdutoExt() {
+    return Nomes({"cod",
+                  "codigo",
+                  "nome",
+                  "produto",
+                  "naocontrolanada",
+                  "controlasabor",
+                  "marca",
+                  "nomemarca",
+                  "modelo",
+                  "nomemodelo",
+                  "tamanho",
+                  "valor1",
+                  "valor2",
+                  "valor3",
+                  "valor4",
+                  "descricao",
+                  "multiplo",
+                  "subgrupo",
+                  "descsubgrupo",
+                  "grupo",
+                  "descgrupo",
+                  "mostrarnainternet",
+                  "imagem",
+                  "ativo",
+                  "ultima_atualizacao",
+                  "destaque_internet"});
+}
+
+Campos CamposUsuarioExt() {
+    return {{"codigo", FieldKind::Integer},
+            {"sincronizado", FieldKind::Text},
+            {"nome", FieldKind::Text},
+            {"cpf", FieldKind::Text},
+            {"telefone", FieldKind::Text},
+            {"sexo", FieldKind::Text},
+            {"nascimento", FieldKind::Date},
+            {"email", FieldKind::Text},
+            {"senha", FieldKind::Text},
+            {"concorda", FieldKind::Text},
+            {"data", FieldKind::Date},
+            {"card_id", FieldKind::Text},
+            {"ultimos_digitos", FieldKind::Text},
+            {"ativo", FieldKind::Text},
+            {"cod", FieldKind::Integer},
+            {"ultima_atualizacao", FieldKind::DateTime},
+            {"token", FieldKind::Text}};
+}
+
+Campos CamposPedidoExt() {
+    return Nomes({"codigo",
+                  "mesa",
+                  "produto",
+                  "nomeproduto",
+                  "usuario",
+                  "empresa",
+                  "valor",
+                  "data",
+                  "hora_pedido",
+                  "pedido",
+                  "cod",
+                  "status",
+                  "tipo",
+                  "pessoas",
+                  "setor",
+                  "impresso",
+                  "quantidade",
+                  "entregue",
+                  "hora_entregue",
+                  "producao",
+                  "produzido",
+                  "total",
+                  "obs",
+                  "sabor1",
+                  "sabor2",
+                  "sabor3",
+                  "sabor4",
+                  "borda1",
+                  "borda2",
+                  "adicional",
+                  "adicionais",
+                  "sincronizado",
+                  "lugar",
+                  "endereco",
+                  "forma_pagto",
+                  "data_pedido",
+                  "vembuscar",
+                  "troco",
+                  "bandeira",
+                  "taxaentrega",
+                  "tipoatendimento",
+                  "obs_pedido",
+                  "envianota",
+                  "pedidopago",
+                  "ultima_atualizacao",
+                  "id_integracao",
+                  "id_pagamento",
+                  "rua",
+                  "numero",
+                  "cep",
+                  "complemento",
+                  "cidade",
+                  "bairro",
+                  "nomeclie"});
+}
+
+}  // namespace consultas

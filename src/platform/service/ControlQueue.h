@@ -1,0 +1,31 @@
+#pragma once
+// The control requests on their way from the dispatcher to the service thread, in arrival order.
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace platform::service {
+
+enum class ControlCode {
+    Stop,
+    Pause,
+    Continue,
+    Shutdown,     // the system is going down
+    Interrogate,  // report the current state again
+};
+
+class ControlQueue {
+  public:
+    // Thread-safe. Appends `code` and wakes a waiting Pop.
+    void Push(ControlCode code);
+    // Thread-safe. Removes and returns the oldest code, waiting until there is one.
+    ControlCode Pop();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable pushed_;
+    std::deque<ControlCode> codes_;
+};
+
+}  // namespace platform::service

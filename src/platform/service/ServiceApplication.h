@@ -1,0 +1,26 @@
+#pragma once
+// The service application: one executable that installs, uninstalls or runs one service.
+//
+// Running, four threads take part: the calling (main) thread runs `loop`, and with it every timer
+// tick; a dispatcher thread turns control signals into control requests; the service thread runs
+// the start and stop handlers and every other request. The service manager is systemd when
+// NOTIFY_SOCKET is set; with the switch CONSOLE the terminal stands in for it.
+
+#include "platform/loop/MessageLoop.h"
+#include "platform/service/ServiceDefinition.h"
+
+namespace platform::service {
+
+// Handles the switches INSTALL, UNINSTALL, SILENT and CONSOLE (after '/' or '-', any case;
+// INSTALL is tested before UNINSTALL) and otherwise runs `service` until it has stopped, running
+// `loop` on the calling thread meanwhile; a tick in progress completes before the call returns.
+// Errors that escape a tick go to the event log with the executable's file name as source.
+// Without a service manager, writes one event-log entry and returns without starting.
+// Returns the process exit status: 0 after a successful install, uninstall, stop or shutdown;
+// 1 otherwise.
+// REQUIRES: the process has created no other thread yet, since the control signals must be
+// blocked in every thread.
+int RunServiceApplication(int argc, char** argv, const ServiceDefinition& service,
+                          loop::MessageLoop& loop);
+
+}  // namespace platform::service

@@ -1,0 +1,12 @@
+#pragma once
+// Command-line switches: an argument made of '/' or '-' followed by the switch name.
+
+#include <string_view>
+
+namespace platform::service {
+
+// True when one of argv[1..argc-1] is '/' or '-' followed by `name`, compared without regard
+// to ASCII case. Other arguments are ignored.
+bool HasSwitch(int argc, char** argv, std::string_view name);
+
+}  // namespace platform::service

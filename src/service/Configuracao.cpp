@@ -1,0 +1,73 @@
+// Reading MONITOR.INI: every key at start, with the connection test; four keys at every cycle.
+
+#include "Dados.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sysutils/SysUtils.h"
+
+namespace {
+
+constexpr const char* kSecao = "MONITORECOMERCE";
+
+platform::dataset::ConnectionSettings Ajustes(const std::string& host, const std::string& banco,
+                                              const std::string& porta, const std::string& usuario,
+                                              const std::string& senha) {
+    return {host, banco, platform::StrToInt(porta), usuario, senha};
+}
+
+}  // namespace
+
+std::string TcadMonitorCozimar::ArquivoConfiguracao() const { return pasta_ + "MONITOR.INI"; }
+
+bool TcadMonitorCozimar::inicializavariaveis() {
+    const std::string arquivo = ArquivoConfiguracao();
+    auto ler = [&](const char* chave, const char* padrao) {
+        return platform::ini::ReadPrivateProfileString(arquivo, kSecao, chave, padrao);
+    };
+    host = ler("HOST", "");
+    banco = ler("BANCO", "ERP");
+    porta = ler("PORTA", "3306");
+    usuario = ler("USUARIO", "DORVA");
+    senha = ler("SENHA", "531862");
+    hostint = ler("HOST_I", "");
+    bancoint = ler("BANCO_I", "ERP");
+    portaint = ler("PORTA_I", "3306");
+    usuarioint = ler("USUARIO_I", "DORVA");
+    senhaint = ler("SENHA_I", "531862");
+    _empresa = platform::StrToIntDef(ler("EMPRESA", "1"), 1);
+    _usuario = platform::StrToIntDef(ler("USUARIO_IMPORTACAO", "0"), 0);
+    _setor = platform::StrToInt(ler("SETOR", "0"));
+    tempo = platform::StrToInt(ler("TEMPOPEDIDOCOZIMAR", "60000"));
+    _tipoatendimento = platform::StrToInt(ler("TIPOATENDIMENTO", "0"));
+    hora_inicial = ler("HORAINICIAL", "00:00:00");
+    hora_final = ler("HORAFINAL", "00:00:00");
+
+    try {
+        con.Disconnect();
+        con.SetSettings(Ajustes(hostint, bancoint, portaint, usuarioint, senhaint));
+        con.Connect();
+        con.Disconnect();
+
+        con_externo.Disconnect();
+        con_externo.SetSettings(Ajustes(host, banco, porta, usuario, senha));
+        con_externo.Connect();
+        con_externo.Disconnect();
+
+        Timer.SetInterval(static_cast<uint32_t>(tempo));
+        Timer.SetEnabled(true);
+        Gravalog("TIMER CNFIGURADO PARA " + std::to_string(Timer.Interval()));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TcadMonitorCozimar::RelerConfiguracao() {
+    const std::string arquivo = ArquivoConfiguracao();
+    auto ler = [&](const char* chave, const char* padrao) {
+        return platform::ini::ReadPrivateProfileString(arquivo, kSecao, chave, padrao);
+    };
+    tempo = platform::StrToInt(ler("TEMPOPEDIDOCOZIMAR", "60000"));
+    _tipoatendimento = platform::StrToInt(ler("TIPOATENDIMENTO", "0"));
+    hora_inicial = ler("HORAINICIAL", "00:00:00");
+    hora_final = ler("HORAFINAL", "00:00:00");
+}

@@ -1,0 +1,21 @@
+// The service's start and stop events and the timer's tick.
+
+#include "Dados.h"
+
+void TcadMonitorCozimar::ServiceStart(bool& Started) { Started = inicializavariaveis(); }
+
+void TcadMonitorCozimar::ServiceStop(bool& Stopped) {
+    Gravalog("PAROU SERVICO");
+    Stopped = true;
+}
+
+void TcadMonitorCozimar::TimerTimer() {
+    Timer.SetEnabled(false);
+    try {
+        Sincroniza();
+    } catch (...) {
+        Timer.SetEnabled(true);
+        throw;
+    }
+    Timer.SetEnabled(true);
+}

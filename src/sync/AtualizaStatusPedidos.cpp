@@ -1,0 +1,5 @@
+// The order status push (not built yet: an empty step in its place in the cycle).
+
+#include "Dados.h"
+
+void TcadMonitorCozimar::AtualizaStatusPedidos() {}

@@ -1,0 +1,5 @@
+// The customer import (not built yet: an empty step in its place in the cycle).
+
+#include "Dados.h"
+
+void TcadMonitorCozimar::RecebeClientes() {}

@@ -1,0 +1,65 @@
+// One synchronization cycle: the settings re-read, the phases in their order, each inside its
+// own containment, and the closing disconnects.
+
+#include <exception>
+
+#include "Dados.h"
+
+bool TcadMonitorCozimar::ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro) {
+    try {
+        (this->*fase)();
+        return true;
+    } catch (const std::exception& erro) {
+        con_externo.Disconnect();
+        Gravalog(linhaErro + std::string(erro.what()));
+        return false;
+    }
+}
+
+void TcadMonitorCozimar::Sincroniza() {
+    RelerConfiguracao();
+
+    tipoatendimento = 0;
+    _cpf.clear();
+    cod_sistema = 0;
+    agrupa.clear();
+    _total = _troco = _entrega = _totaux = 0;
+
+    std::exception_ptr falha;
+    try {
+        bool segue =
+            ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
+                        "ENVIANDO TABELA PARAMETROS. Erro: ") &&
+            ExecutaFase(&TcadMonitorCozimar::EnviaTaxaEntrega,
+                        "ENVIANDO TABELA BAIRRO E TAXA. Erro: ") &&
+            ExecutaFase(&TcadMonitorCozimar::EnviaProdutos, "ENVIANDO TABELA PRODUTO. Erro: ");
+        if (segue) {
+            // A failed photo push is logged and the cycle goes on.
+            try {
+                EnviaFotos();
+            } catch (const std::exception& erro) {
+                Gravalog("ENVIANDO fotos erro: " + std::string(erro.what()));
+            }
+            try {
+                RecebeClientes();
+            } catch (const std::exception& erro) {
+                Gravalog("ERRO RECEBENDO CLIENTE. Erro: " +
+                         qusuarioext.FieldByName("codigo").AsString() +
+                         " CPF : " + qusuarioext.FieldByName("cpf").AsString() + " " + erro.what());
+                con_externo.Disconnect();
+                segue = false;
+            }
+        }
+        segue = segue &&
+                ExecutaFase(&TcadMonitorCozimar::AtualizaStatusClientes,
+                            "ATUALIZANDO STATUS CLIENTE. Erro: ") &&
+                ExecutaFase(&TcadMonitorCozimar::AtualizaStatusPedidos,
+                            "ATUALIZANDO STATUS PEDIDO. Erro: ") &&
+                ExecutaFase(&TcadMonitorCozimar::RecebePedidos, "RECEBENDO TABELA PEDIDO. Erro: ");
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    con.Disconnect();
+    con_externo.Disconnect();
+    if (falha) std::rethrow_exception(falha);
+}

@@ -1,0 +1,5 @@
+// Order settlement (not built yet).
+
+#include "Dados.h"
+
+void TcadMonitorCozimar::fechaPedido(int32_t) {}

@@ -1,0 +1,429 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <systemd/sd-daemon.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/service/ControlQueue.h"
+#include "platform/service/EventLog.h"
+#include "platform/service/Executable.h"
+#include "platform/service/Install.h"
+#include "platform/service/Notifier.h"
+#include "platform/service/ServiceApplication.h"
+#include "platform/service/ServiceThread.h"
+#include "platform/service/Switches.h"
+
+namespace platform::service {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets or unsets an environment variable for the scope, restoring its old value afterwards.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        Set(value);
+    }
+    ~ScopedEnv() { Set(old_); }
+
+  private:
+    void Set(const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name_, value->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Sends a file descriptor (1 or 2) into a temporary file until Text() is called.
+class CapturedFd {
+  public:
+    explicit CapturedFd(int fd) : fd_(fd), file_(std::tmpfile()) {
+        std::fflush(nullptr);
+        saved_ = dup(fd_);
+        dup2(fileno(file_), fd_);
+    }
+    ~CapturedFd() { Restore(); }
+    std::string Text() {
+        Restore();
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+        return text;
+    }
+
+  private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(nullptr);
+        dup2(saved_, fd_);
+        close(saved_);
+        saved_ = -1;
+    }
+    int fd_;
+    FILE* file_;
+    int saved_ = -1;
+};
+
+ServiceDefinition Definition() {
+    return {"cadMonitorCozimar", "VELMORA - Monitor Cozimar", "VELMORA", nullptr, nullptr};
+}
+
+// argv as main receives it, from string literals.
+int RunApplication(std::vector<std::string> arguments, const ServiceDefinition& service) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    loop::MessageLoop loop;
+    return RunServiceApplication(static_cast<int>(arguments.size()), argv.data(), service, loop);
+}
+
+TEST(ServiceApplicationTest, SwitchesAreSlashOrDashThenTheNameInAnyCase) {
+    struct Case {
+        const char* argument;
+        bool found;
+    } cases[] = {
+        {"/INSTALL", true}, {"-install", true},   {"/Install", true},
+        {"INSTALL", false}, {"--install", false}, {"/INSTALLX", false},
+        {"/INST", false},   {"", false},          {"/", false},
+    };
+    for (const auto& c : cases) {
+        std::string program = "/INSTALL";  // argv[0] is the program, never a switch
+        std::string argument = c.argument;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        EXPECT_EQ(HasSwitch(2, argv, "INSTALL"), c.found) << '"' << c.argument << '"';
+    }
+}
+
+TEST(ServiceApplicationTest, ExecutableIsFoundThroughProc) {
+    EXPECT_EQ(ExecutableFileName(), fs::path(ExecutablePath()).filename().string());
+    EXPECT_EQ(ExecutableFolder() + ExecutableFileName(), ExecutablePath());
+    EXPECT_TRUE(fs::path(ExecutablePath()).is_absolute());
+    EXPECT_TRUE(fs::equivalent(ExecutablePath(), fs::canonical("/proc/self/exe")));
+}
+
+TEST(ServiceApplicationTest, EventLogEntryIsOnePriorityLineOnStderrOffTheJournal) {
+    // The second value names a stream that is not standard error, as when a child of a
+    // journal-connected service redirected it.
+    for (std::optional<std::string> journal : {std::optional<std::string>(), {"1:1"}}) {
+        ScopedEnv env("JOURNAL_STREAM", journal);
+        CapturedFd stderrCapture(STDERR_FILENO);
+        ReportError("cadMonitorCozimar",
+                    "Service failed on start: 'abc' is not a valid integer value");
+        EXPECT_EQ(stderrCapture.Text(),
+                  "<3>cadMonitorCozimar: Service failed on start: 'abc' is not a valid integer "
+                  "value\n");
+    }
+}
+
+TEST(ServiceApplicationTest, WithoutServiceManagerOneEntryAndExitOneWithoutStarting) {
+    ScopedEnv noSocket("NOTIFY_SOCKET", std::nullopt);
+    ScopedEnv noJournal("JOURNAL_STREAM", std::nullopt);
+    bool startCalled = false;
+    auto service = Definition();
+    service.onStart = [&](bool&) { startCalled = true; };
+    CapturedFd stderrCapture(STDERR_FILENO);
+    int status = RunApplication({"MonitorPedidoCozimar", "/SILENT"}, service);
+    EXPECT_EQ(stderrCapture.Text(),
+              "<3>" + ExecutableFileName() +
+                  ": The service process could not connect to the service controller.\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(startCalled);
+}
+
+// Stands in for the service manager and records what it is told.
+class RecordingNotifier : public Notifier {
+  public:
+    void Report(ServiceState state) override {
+        states.push_back(state);
+        if (throwOn && state == *throwOn) throw Exception("notifier failed");
+    }
+    std::vector<ServiceState> states;
+    std::optional<ServiceState> throwOn;
+};
+
+using S = ServiceState;
+using C = ControlCode;
+
+// Runs the service thread's life on the test thread, with every request queued beforehand.
+class ServiceApplicationThreadTest : public ::testing::Test {
+  protected:
+    ServiceApplicationThreadTest() {
+        service.onStart = [this](bool&) { ++starts; };
+        service.onStop = [this](bool&) { ++stops; };
+    }
+    int RunWith(std::vector<ControlCode> requests) {
+        for (auto code : requests) controls.Push(code);
+        CapturedFd stderrCapture(STDERR_FILENO);
+        int status = RunServiceThread(service, controls, notifier);
+        eventLog = stderrCapture.Text();
+        return status;
+    }
+
+    ScopedEnv noJournal{"JOURNAL_STREAM", std::nullopt};
+    ServiceDefinition service = Definition();
+    ControlQueue controls;
+    RecordingNotifier notifier;
+    int starts = 0, stops = 0;
+    std::string eventLog;
+};
+
+TEST_F(ServiceApplicationThreadTest, RequestsAreHandledInArrivalOrderUntilStop) {
+    int status = RunWith({C::Pause, C::Interrogate, C::Continue, C::Interrogate, C::Stop});
+    EXPECT_EQ(notifier.states, (std::vector<S>{S::StartPending, S::Running, S::PausePending,
+                                               S::Paused, S::Paused, S::ContinuePending, S::Running,
+                                               S::Running, S::StopPending, S::Stopped}));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(eventLog, "");
+}
+
+TEST_F(ServiceApplicationThreadTest, StopWhilePausedStopsTheService) {
+    int status = RunWith({C::Pause, C::Stop});
+    EXPECT_EQ(notifier.states, (std::vector<S>{S::StartPending, S::Running, S::PausePending,
+                                               S::Paused, S::StopPending, S::Stopped}));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(ServiceApplicationThreadTest, ShutdownStopsWithoutTheStopHandler) {
+    int status = RunWith({C::Shutdown, C::Stop});
+    EXPECT_EQ(notifier.states,
+              (std::vector<S>{S::StartPending, S::Running, S::StopPending, S::Stopped}));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(eventLog, "");
+}
+
+TEST_F(ServiceApplicationThreadTest, RefusedStopReportsRunningAgainAndGoesOn) {
+    // Refused by an error (logged) and by the handler's own answer (not logged), each time
+    // from another state.
+    int refusals = 0;
+    service.onStop = [&](bool& stopped) {
+        ++refusals;
+        if (refusals == 1) throw Exception("Can't connect to MySQL server on '127.0.0.1'");
+        if (refusals == 2) stopped = false;
+    };
+    int status = RunWith({C::Stop, C::Pause, C::Stop, C::Interrogate, C::Stop});
+    EXPECT_EQ(notifier.states, (std::vector<S>{S::StartPending, S::Running,             // started
+                                               S::StopPending, S::Running,              // error
+                                               S::PausePending, S::Paused,              // paused
+                                               S::StopPending, S::Running, S::Running,  // refused
+                                               S::StopPending, S::Stopped}));           // accepted
+    EXPECT_EQ(eventLog,
+              "<3>cadMonitorCozimar: Service failed on stop: Can't connect to MySQL server on "
+              "'127.0.0.1'\n");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(ServiceApplicationThreadTest, FailedStartReportsStoppedWithStatusOne) {
+    struct Case {
+        bool throws;
+        std::string entry;
+    } cases[] = {
+        {false, ""},
+        {true,
+         "<3>cadMonitorCozimar: Service failed on start: 'abc' is not a valid integer value\n"},
+    };
+    for (const auto& c : cases) {
+        notifier.states.clear();
+        service.onStart = [&](bool& started) {
+            if (c.throws) throw Exception("'abc' is not a valid integer value");
+            started = false;
+        };
+        int status = RunWith({});
+        EXPECT_EQ(notifier.states, (std::vector<S>{S::StartPending, S::Stopped}));
+        EXPECT_EQ(eventLog, c.entry);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(stops, 0);
+    }
+}
+
+TEST_F(ServiceApplicationThreadTest, ErrorLeavingTheRequestLoopEndsTheService) {
+    notifier.throwOn = S::Paused;
+    int status = RunWith({C::Pause});
+    EXPECT_EQ(notifier.states, (std::vector<S>{S::StartPending, S::Running, S::PausePending,
+                                               S::Paused, S::Stopped}));
+    EXPECT_EQ(eventLog, "<3>cadMonitorCozimar: Service failed on execute: notifier failed\n");
+    EXPECT_EQ(status, 1);
+}
+
+TEST(ServiceApplicationTest, ConsoleShowsOneLinePerState) {
+    ControlQueue controls;
+    for (auto code : {C::Pause, C::Continue, C::Stop}) controls.Push(code);
+    ConsoleNotifier console("cadMonitorCozimar");
+    CapturedFd stdoutCapture(STDOUT_FILENO);
+    RunServiceThread(Definition(), controls, console);
+    EXPECT_EQ(stdoutCapture.Text(),
+              "cadMonitorCozimar: start pending\n"
+              "cadMonitorCozimar: running\n"
+              "cadMonitorCozimar: pause pending\n"
+              "cadMonitorCozimar: paused\n"
+              "cadMonitorCozimar: continue pending\n"
+              "cadMonitorCozimar: running\n"
+              "cadMonitorCozimar: stop pending\n"
+              "cadMonitorCozimar: stopped\n");
+}
+
+TEST(ServiceApplicationTest, SystemdIsToldReadyOnceAndStoppingOnStopPending) {
+    fs::path socketPath = fs::temp_directory_path() / ("notify-test-" + std::to_string(getpid()));
+    int receiver = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(receiver, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    fs::remove(socketPath);
+    ASSERT_EQ(bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval timeout{5, 0};
+    setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ScopedEnv env("NOTIFY_SOCKET", socketPath.string());
+
+    SystemdNotifier notifier;
+    for (auto state : {S::StartPending, S::Running, S::Running, S::StopPending, S::Running,
+                       S::StopPending, S::Stopped}) {
+        notifier.Report(state);
+    }
+    std::vector<std::string> datagrams;
+    char buffer[256];
+    for (int i = 0; i < 7; ++i) {
+        ssize_t n = recv(receiver, buffer, sizeof buffer, 0);
+        if (n < 0) break;
+        datagrams.emplace_back(buffer, n);
+    }
+    close(receiver);
+    fs::remove(socketPath);
+
+    EXPECT_EQ(datagrams, (std::vector<std::string>{
+                             "STATUS=start pending",
+                             "STATUS=running\nREADY=1",
+                             "STATUS=running",
+                             "STATUS=stop pending\nSTOPPING=1",
+                             "STATUS=running",
+                             "STATUS=stop pending\nSTOPPING=1",
+                             "STATUS=stopped",
+                         }));
+}
+
+// Install and uninstall into a private unit folder. Skipped where systemd runs, since the
+// install would then also reload and enable units on the machine.
+class ServiceApplicationInstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (sd_booted() > 0) GTEST_SKIP() << "systemd runs here";
+        folder = fs::temp_directory_path() / ("units-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        unitDir.emplace("MONITOR_UNIT_DIR", folder.string());
+    }
+    void TearDown() override {
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+    struct Outcome {
+        int status;
+        std::string out, err;
+    };
+    Outcome Invoke(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "MonitorPedidoCozimar");
+        CapturedFd out(STDOUT_FILENO), err(STDERR_FILENO);
+        int status = RunApplication(arguments, Definition());
+        std::string errText = err.Text();
+        return {status, out.Text(), errText};
+    }
+    static std::string ReadFile(const fs::path& path) {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    fs::path Unit() const { return folder / "cadMonitorCozimar.service"; }
+
+    fs::path folder;
+    std::optional<ScopedEnv> unitDir;
+};
+
+TEST_F(ServiceApplicationInstallTest, InstallWritesTheUnitAndUninstallRemovesIt) {
+    auto installed = Invoke({"/INSTALL"});
+    EXPECT_EQ(installed.status, 0);
+    EXPECT_EQ(installed.out, "Service installed successfully\n");
+    EXPECT_EQ(installed.err, "");
+    EXPECT_EQ(ReadFile(Unit()),
+              "[Unit]\n"
+              "Description=VELMORA - Monitor Cozimar\n"
+              "After=network-online.target mariadb.service mysql.service\n"
+              "PartOf=velmora.target\n"
+              "\n"
+              "[Service]\n"
+              "Type=notify\n"
+              "ExecStart=" +
+                  ExecutablePath() +
+                  "\n"
+                  "Restart=on-failure\n"
+                  "\n"
+                  "[Install]\n"
+                  "WantedBy=multi-user.target\n");
+
+    auto uninstalled = Invoke({"-uninstall"});
+    EXPECT_EQ(uninstalled.status, 0);
+    EXPECT_EQ(uninstalled.out, "Service uninstalled successfully\n");
+    EXPECT_FALSE(fs::exists(Unit()));
+}
+
+TEST_F(ServiceApplicationInstallTest, SilentHidesSuccessButNotFailure) {
+    struct Step {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    } steps[] = {
+        {{"/install", "/silent"}, 0, ""},
+        {{"/install", "-SILENT"}, 1, "VELMORA - Monitor Cozimar: File exists\n"},
+        {{"/uninstall", "/Silent"}, 0, ""},
+        {{"/uninstall", "/silent"}, 1, "VELMORA - Monitor Cozimar: No such file or directory\n"},
+    };
+    for (const auto& step : steps) {
+        auto outcome = Invoke(step.arguments);
+        EXPECT_EQ(outcome.status, step.status) << step.arguments[0];
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, step.err);
+    }
+}
+
+TEST_F(ServiceApplicationInstallTest, InstallIsTestedBeforeUninstall) {
+    auto outcome = Invoke({"/UNINSTALL", "/INSTALL"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "Service installed successfully\n");
+    EXPECT_TRUE(fs::exists(Unit()));
+}
+
+TEST_F(ServiceApplicationInstallTest, InstallIntoAMissingFolderFailsWithTheSystemText) {
+    ScopedEnv missing("MONITOR_UNIT_DIR", (folder / "missing").string());
+    auto outcome = Invoke({"/INSTALL"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "VELMORA - Monitor Cozimar: No such file or directory\n");
+}
+
+TEST(ServiceApplicationTest, UnitQuotesAPathWithABlankAndEscapesPercent) {
+    std::string text = UnitText(Definition(), "/opt/my apps/100%/MonitorPedidoCozimar");
+    EXPECT_NE(text.find("\nExecStart=\"/opt/my apps/100%%/MonitorPedidoCozimar\"\n"),
+              std::string::npos)
+        << text;
+}
+
+}  // namespace
+}  // namespace platform::service
