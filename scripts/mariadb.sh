@@ -5,6 +5,7 @@
 #   mariadb.sh start NAME PORT   start (or keep running) server NAME on 127.0.0.1:PORT
 #   mariadb.sh stop NAME         stop server NAME (nothing happens when it is not running)
 #   mariadb.sh stop-all          stop every server of the project
+#   mariadb.sh status NAME       exit status 0 when server NAME is running
 #   mariadb.sh client NAME ...   run the mariadb client against server NAME, as root
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -90,6 +91,7 @@ case "${1:-}" in
   stop) locked "$2" stop "$2" ;;
   stop-all)
     for d in "$base"/*/; do [ -d "$d" ] && (locked "$(basename "$d")" stop "$(basename "$d")"); done ;;
+  status) running "$2" ;;
   client) name=$2; shift 2
     exec mariadb --no-defaults --socket="$base/$name/mysqld.sock" -uroot "$@" ;;
   *) echo "usage: $0 start NAME PORT | stop NAME | stop-all | client NAME [args]" >&2; exit 2 ;;

@@ -1,5 +1,106 @@
-// The customer import (not built yet: an empty step in its place in the cycle).
+// The customer import: every pending online account is matched to a local customer by CPF or by
+// the online code it already carries, refreshed or inserted, and then marked online with the
+// local customer code, which is how the order import later finds the customer of an order.
+
+#include <string>
 
 #include "Dados.h"
+#include "platform/dataset/SqlText.h"
+#include "platform/sysutils/SysUtils.h"
+#include "text/Texto.h"
 
-void TcadMonitorCozimar::RecebeClientes() {}
+using platform::dataset::DoubleQuotedStr;
+using platform::dataset::QuotedStr;
+
+namespace {
+
+// What FormataCPF makes of a CPF without a single digit. Every such customer shares it, so it
+// identifies nobody: those customers are found by their online code alone.
+const std::string kCpfSemDigitos = "..-";
+
+// The "where" condition that finds the local customer of an online account.
+std::string CondicaoDoCliente(const std::string& cpf, int64_t idInternet) {
+    if (cpf == kCpfSemDigitos) return "(id_internet = " + std::to_string(idInternet) + ")";
+    return "((cpf = " + QuotedStr(cpf) + ") or (id_internet = " + std::to_string(idInternet) +
+           "))";
+}
+
+}  // namespace
+
+void TcadMonitorCozimar::RecebeClientes() {
+    qusuarioext.Close();
+    qusuarioext.Open();
+    qusuarioext.First();
+    while (!qusuarioext.Eof()) {
+        ProcessaMensagens();
+
+        _cpf = FormataCPF(qusuarioext.FieldByName("cpf").AsString());
+        const int64_t codigo = qusuarioext.FieldByName("codigo").AsInteger();
+        const std::string condicao = CondicaoDoCliente(_cpf, codigo);
+        const std::string nome = MaiusculasAscii(Acentos(qusuarioext.FieldByName("nome").AsString()));
+
+        qauxi.Close();
+        qauxi.SetText(
+            "select codigo, id_internet from cliente  where opcao = \"CLIENTE\"  and " + condicao);
+        qauxi.Open();
+
+        Gravalog("LOG CLIENTE: " + qusuarioext.FieldByName("codigo").AsString() + " CPF : " +
+                 qusuarioext.FieldByName("cpf").AsString() + " " + " cliente interno: " +
+                 qauxi.FieldByName("codigo").AsString());
+
+        if (!qauxi.IsEmpty()) {
+            query1.Close();
+            query1.SetText("update cliente set id_internet = " + std::to_string(codigo) + "," +
+                           " fone2 = " +
+                           DoubleQuotedStr(qusuarioext.FieldByName("telefone").AsString()) +
+                           ", " + " razao = " + DoubleQuotedStr(nome) + ", " + " cpf = " +
+                           QuotedStr(_cpf) + "," + " token = " +
+                           QuotedStr(qusuarioext.FieldByName("token").AsString()) + ", " +
+                           " email = " + QuotedStr(qusuarioext.FieldByName("email").AsString()) +
+                           " where codigo = " +
+                           std::to_string(qauxi.FieldByName("codigo").AsInteger()));
+            query1.ExecSQL();
+        } else {
+            query1.Close();
+            query1.SetText(
+                "insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, "
+                "tipo, nascimento, cpf, fone1, fone2, fax, email, token, criador, usuario, "
+                "consum_final, origem, simples, importado, observacao, sincronizado)values("
+                ":empresa, :data, :id_internet, :razao, :fantasia, \"S\", \"CLIENTE\", 1, "
+                ":nascimento, :cpf, :fone1, :fone2, :fax, :email, :token, :criador, :usuario, "
+                "\"S\", 28, \"0\", \"S\", :observacao, \"1\");");
+            const std::string telefone = qusuarioext.FieldByName("telefone").AsString();
+            query1.ParamByName("empresa").SetInteger(_empresa);
+            query1.ParamByName("criador").SetInteger(_usuario);
+            query1.ParamByName("usuario").SetInteger(_usuario);
+            // A null sign-up date goes as day zero; a null birth date stays null.
+            query1.ParamByName("data").SetDate(qusuarioext.FieldByName("data").AsDateTime());
+            query1.ParamByName("id_internet").SetInteger(codigo);
+            query1.ParamByName("razao").SetString(nome);
+            query1.ParamByName("fantasia").SetString(nome);
+            query1.ParamByName("cpf").SetString(_cpf);
+            query1.ParamByName("email").SetString(qusuarioext.FieldByName("email").AsString());
+            query1.ParamByName("token").SetString(qusuarioext.FieldByName("token").AsString());
+            query1.ParamByName("fone1").SetString(telefone);
+            query1.ParamByName("fone2").SetString(telefone);
+            query1.ParamByName("fax").SetString(telefone);
+            if (!qusuarioext.FieldByName("nascimento").IsNull())
+                query1.ParamByName("nascimento")
+                    .SetDate(qusuarioext.FieldByName("nascimento").AsDateTime());
+            query1.ExecSQL();
+
+            qauxi.Close();
+            qauxi.SetText("select codigo from cliente  where opcao = \"CLIENTE\"  and " + condicao);
+            qauxi.Open();
+        }
+
+        qusuarioext.Edit();
+        qusuarioext.FieldByName("sincronizado").SetString("S");
+        qusuarioext.FieldByName("cod").SetInteger(qauxi.FieldByName("codigo").AsInteger());
+        qusuarioext.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
+        qusuarioext.Post();
+
+        qusuarioext.Next();
+    }
+    qusuarioext.Close();
+}
