@@ -1,5 +1,74 @@
-// The product catalogue push (not built yet: an empty step in its place in the cycle).
+// The product catalogue push: every changed product is written into the online catalogue once
+// for each brand whose price table of the product's model it falls under, with that table's four
+// prices, and then the product and all of its price items are marked as sent.
+
+#include <cstdint>
+#include <string>
 
 #include "Dados.h"
+#include "platform/sysutils/SysUtils.h"
 
-void TcadMonitorCozimar::EnviaProdutos() {}
+void TcadMonitorCozimar::EnviaProdutos() {
+    using platform::dataset::Field;
+
+    auto local = [this](const char* coluna) -> Field& { return qproduto.FieldByName(coluna); };
+    auto online = [this](const char* coluna) -> Field& { return qprodutoext.FieldByName(coluna); };
+
+    qproduto.Close();
+    qproduto.Open();
+    qproduto.First();
+    while (!qproduto.Eof()) {
+        ProcessaMensagens();
+
+        const int64_t codigo = local("codigo").AsInteger();
+
+        // An online product is one product under one brand; a row without a brand goes as 0.
+        qprodutoext.Close();
+        qprodutoext.ParamByName("codigo").SetInteger(codigo);
+        qprodutoext.ParamByName("marca").SetInteger(local("marca").AsInteger());
+        qprodutoext.Open();
+        qprodutoext.Edit();
+
+        online("codigo").SetInteger(codigo);
+        online("ativo").SetString(local("ativo").AsString());
+        online("mostrarnainternet").SetString(local("mostrarnainternet").AsString());
+        online("produto").SetInteger(local("produto").AsInteger());
+        online("nome").SetString(local("nome").AsString());
+        online("descricao").SetString(local("descricao").AsString());
+        online("naocontrolanada").SetString(local("naocontrolanada").AsString());
+        online("controlasabor").SetString(local("controlasabor").AsString());
+        online("marca").SetInteger(local("marca").AsInteger());
+        online("modelo").SetInteger(local("modelo").AsInteger());
+        online("nomemarca").SetString(local("descmarca").AsString());
+        online("nomemodelo").SetString(local("descmodelo").AsString());
+        online("tamanho").SetString(local("tamanho").AsString());
+        online("valor1").SetFloat(local("valor1").AsFloat());
+        online("valor2").SetFloat(local("valor2").AsFloat());
+        online("valor3").SetFloat(local("valor3").AsFloat());
+        online("valor4").SetFloat(local("valor4").AsFloat());
+        online("multiplo").SetInteger(local("multiplo").AsInteger());
+        online("grupo").SetInteger(local("grupo").AsInteger());
+        online("descgrupo").SetString(local("descgrupo").AsString());
+        online("subgrupo").SetInteger(local("subgrupo").AsInteger());
+        online("descsubgrupo").SetString(local("descsubgrupo").AsString());
+        online("ultima_atualizacao").SetDateTime(platform::Now());
+        online("destaque_internet").SetString(local("destaque_internet").AsString());
+
+        qprodutoext.Post();
+
+        // Marked only once the online row is written. Every price item of the product is marked,
+        // not only this table's, so the marks of its later rows find nothing left to change.
+        qauxi.Close();
+        qauxi.SetText("update produto set sincronizado = \"S\" where codigo = " +
+                      std::to_string(codigo) + " and sincronizado = \"N\"");
+        qauxi.ExecSQL();
+
+        qauxi.Close();
+        qauxi.SetText("update items_tabela set sincronizado = \"S\" where produto = " +
+                      std::to_string(codigo) + " and sincronizado = \"N\"");
+        qauxi.ExecSQL();
+
+        qproduto.Next();
+    }
+    qproduto.Close();
+}

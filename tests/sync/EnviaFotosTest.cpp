@@ -1,0 +1,155 @@
+// The photo push against real databases: the copy of the local columns onto their online
+// namesakes, whatever columns the online table has, the local mark that comes before the online
+// write, and a failure that does not end the cycle.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/Modulo.h"
+
+namespace {
+
+// True when the online photo `codigo` was stamped within the last minute (same machine).
+bool CarimboRecente(teste::BancoTeste& online, int codigo) {
+    return online.Valor(
+               "select abs(timestampdiff(second, ultima_atualizacao, now())) < 60 "
+               "from fotos where codigo = " +
+               std::to_string(codigo)) == "1";
+}
+
+std::string FlagLocal(teste::BancoTeste& local, int codigo) {
+    return local.Valor("select sincronizado from fotos where codigo = " + std::to_string(codigo))
+        .value_or("NULL");
+}
+
+std::string Erro(TcadMonitorCozimar& modulo) {
+    try {
+        modulo.EnviaFotos();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(EnviaFotosTest, FlaggedPhotoIsCopiedColumnByColumnAndMarkedLocally) {
+    teste::ModuloTeste m;
+    m.local.Executa(
+        "insert into fotos (codigo, data, cliente, produto, url, sincronizado) values "
+        "(1, '2024-05-17', 12, 34, 'http://fotos.example/1.jpg', 'N'),"
+        "(2, '2024-05-18', 13, 35, 'http://fotos.example/2.jpg', 'S'),"
+        "(3, null, null, null, null, 'N')");
+
+    m.modulo->EnviaFotos();
+
+    // The online flag is the local one at the time of the copy, before the local mark.
+    EXPECT_EQ(m.online.Consulta("select codigo, data, cliente, produto, url, sincronizado "
+                                "from fotos order by codigo"),
+              (std::vector<teste::Linha>{
+                  {"1", "2024-05-17", "12", "34", "http://fotos.example/1.jpg", "N"},
+                  // Empty values stay empty, texts and dates alike.
+                  {"3", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "N"}}));
+    EXPECT_TRUE(CarimboRecente(m.online, 1));
+    EXPECT_TRUE(CarimboRecente(m.online, 3));
+    EXPECT_EQ(FlagLocal(m.local, 1), "S");
+    EXPECT_EQ(FlagLocal(m.local, 2), "S");
+    EXPECT_EQ(FlagLocal(m.local, 3), "S");
+    EXPECT_FALSE(m.modulo->qfotos.Active());
+    EXPECT_FALSE(m.modulo->qexterno.Active());
+}
+
+TEST(EnviaFotosTest, ExistingOnlineRowTakesTheCopiedColumnsEmptiesIncludedAndKeepsTheRest) {
+    teste::ModuloTeste m;
+    // An online column of its own, and the address column spelt in other letters.
+    m.online.Executa("alter table fotos add legenda varchar(50), change url URL varchar(255)");
+    m.online.Executa(
+        "insert into fotos (codigo, data, cliente, produto, URL, sincronizado, legenda, "
+        "ultima_atualizacao) values (5, '2020-01-01', 1, 77, 'velha.jpg', 'S', 'Na brasa', "
+        "'2020-01-01 10:00:00')");
+    m.local.Executa(
+        "insert into fotos (codigo, data, cliente, produto, url, sincronizado) values "
+        "(5, '2024-05-17', null, null, 'nova.jpg', 'N')");
+
+    m.modulo->EnviaFotos();
+
+    EXPECT_EQ(m.online.Consulta("select codigo, data, cliente, produto, URL, sincronizado, "
+                                "legenda from fotos"),
+              (std::vector<teste::Linha>{
+                  {"5", "2024-05-17", std::nullopt, std::nullopt, "nova.jpg", "N", "Na brasa"}}));
+    EXPECT_TRUE(CarimboRecente(m.online, 5));
+    EXPECT_EQ(FlagLocal(m.local, 5), "S");
+}
+
+TEST(EnviaFotosTest, OnlineTableWithFewerColumnsGetsOnlyItsNamesakes) {
+    teste::ModuloTeste m;
+    m.online.Executa(
+        "alter table fotos drop data, drop cliente, drop produto, drop sincronizado, "
+        "add legenda varchar(50) default 'sem legenda'");
+    m.local.Executa(
+        "insert into fotos (codigo, data, cliente, produto, url, sincronizado) values "
+        "(1, '2024-05-17', 12, 34, 'a.jpg', 'N')");
+
+    m.modulo->EnviaFotos();
+
+    EXPECT_EQ(m.online.Consulta("select codigo, url, legenda from fotos"),
+              (std::vector<teste::Linha>{{"1", "a.jpg", "sem legenda"}}));
+    EXPECT_TRUE(CarimboRecente(m.online, 1));
+    EXPECT_EQ(FlagLocal(m.local, 1), "S");
+}
+
+TEST(EnviaFotosTest, NothingFlaggedNeverTouchesTheOnlineDatabase) {
+    teste::ModuloTeste m;
+    m.local.Executa("insert into fotos (codigo, url, sincronizado) values (1, 'a.jpg', 'S')");
+
+    m.modulo->EnviaFotos();
+
+    EXPECT_FALSE(m.modulo->con_externo.Connected());
+    EXPECT_EQ(m.online.Valor("select count(*) from fotos"), "0");
+}
+
+TEST(EnviaFotosTest, OnlineTableWithoutStampCostsOnePhotoPerCycle) {
+    teste::ModuloTeste m;
+    m.online.Executa("alter table fotos drop ultima_atualizacao");
+    m.local.Executa(
+        "insert into fotos (codigo, url, sincronizado) values "
+        "(1, 'a.jpg', 'N'), (2, 'b.jpg', 'N')");
+
+    EXPECT_EQ(Erro(*m.modulo), "Field 'ultima_atualizacao' not found");
+    // Marked before its online write failed: it is not picked up again.
+    EXPECT_EQ(FlagLocal(m.local, 1), "S");
+    EXPECT_EQ(FlagLocal(m.local, 2), "N");
+    EXPECT_EQ(m.online.Valor("select count(*) from fotos"), "0");
+
+    EXPECT_EQ(Erro(*m.modulo), "Field 'ultima_atualizacao' not found");
+    EXPECT_EQ(FlagLocal(m.local, 2), "S");
+    EXPECT_EQ(m.online.Valor("select count(*) from fotos"), "0");
+}
+
+TEST(EnviaFotosTest, MissingLocalTableIsLoggedAndTheCycleGoesOnWithTheCustomerImport) {
+    teste::ModuloTeste m;
+    m.local.Executa("drop table fotos");
+    m.online.Executa(
+        "insert into usuario (codigo, nome, cpf, sincronizado) "
+        "values (1, 'Ana', '12345678901', 'N')");
+
+    m.modulo->Sincroniza();
+
+    const std::string linhaFotos =
+        "ENVIANDO fotos erro: Table '" + m.local.Nome() + ".fotos' doesn't exist";
+    auto linhas = m.Log();
+    auto fotos = std::find(linhas.begin(), linhas.end(), linhaFotos);
+    ASSERT_NE(fotos, linhas.end());
+    // Nothing before it failed, and the customer import ran after it.
+    for (auto linha = linhas.begin(); linha != fotos; ++linha)
+        EXPECT_EQ(linha->find("Erro"), std::string::npos) << *linha;
+    EXPECT_TRUE(std::any_of(fotos, linhas.end(), [](const std::string& l) {
+        return l.rfind("LOG CLIENTE: 1 ", 0) == 0;
+    }));
+    EXPECT_EQ(m.online.Valor("select sincronizado from usuario where codigo = 1"), "S");
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The delivery fee push against real databases: which neighbourhoods go online, with which zone
+// and fee, the insert or update of their online rows, and the marks on the neighbourhood and
+// its zone once the row is written.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "support/Modulo.h"
+
+namespace {
+
+// The online row of neighbourhood `bairro` as "nome|quadrante|taxa"; NULL reads "NULL".
+std::optional<std::string> Online(teste::BancoTeste& online, int bairro) {
+    return online.Valor(
+        "select concat(coalesce(nome, 'NULL'), '|', coalesce(quadrante, 'NULL'), '|', "
+        "coalesce(taxa, 'NULL')) from taxa_entrega where bairro = " +
+        std::to_string(bairro));
+}
+
+// True when the online row of `bairro` was stamped within the last minute (same machine).
+bool CarimboRecente(teste::BancoTeste& online, int bairro) {
+    return online.Valor(
+               "select abs(timestampdiff(second, ultima_atualizacao, now())) < 60 "
+               "from taxa_entrega where bairro = " +
+               std::to_string(bairro)) == "1";
+}
+
+std::string FlagBairro(teste::BancoTeste& local, int codigo) {
+    return local.Valor("select sincronizado from bairro where codigo = " + std::to_string(codigo))
+        .value_or("NULL");
+}
+
+std::string FlagQuadrante(teste::BancoTeste& local, int codigo) {
+    return local
+        .Valor("select sincronizado from quadrante where codigo = " + std::to_string(codigo))
+        .value_or("NULL");
+}
+
+TEST(EnviaTaxaEntregaTest, ZoneFlaggedRepublishesEveryNeighbourhoodWithTheNewFee) {
+    teste::ModuloTeste m;
+    m.local.Executa(
+        "insert into quadrante (codigo, taxa, sincronizado) values "
+        "(1, 7.5, 'N'), (2, 9, 'S')");
+    m.local.Executa(
+        "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+        "(10, 'Centro', 1, 'S'), (11, 'Vila Nova', 1, 'S'), (20, 'Jardim', 2, 'S')");
+    // 10 is online with its old name and fee; 20 is not selected and keeps its row as it is.
+    m.online.Executa(
+        "insert into taxa_entrega (bairro, nome, quadrante, taxa, ultima_atualizacao) values "
+        "(10, 'Centro antigo', 1, 5, '2020-01-01 10:00:00'),"
+        "(20, 'Jardim', 2, 3, '2020-01-01 10:00:00')");
+    // The pump runs at the top of the first row, before anything is written online.
+    std::optional<std::string> linhasNoBombeamento;
+    m.loop.Post([&] {
+        linhasNoBombeamento = m.online.Valor("select group_concat(taxa) from taxa_entrega");
+    });
+
+    m.modulo->EnviaTaxaEntrega();
+
+    EXPECT_EQ(linhasNoBombeamento, "5,3");
+    EXPECT_EQ(Online(m.online, 10), "Centro|1|7.5");     // updated
+    EXPECT_EQ(Online(m.online, 11), "Vila Nova|1|7.5");  // inserted
+    EXPECT_EQ(Online(m.online, 20), "Jardim|2|3");
+    EXPECT_EQ(m.online.Valor("select count(*) from taxa_entrega"), "3");
+    EXPECT_TRUE(CarimboRecente(m.online, 10));
+    EXPECT_TRUE(CarimboRecente(m.online, 11));
+    EXPECT_EQ(m.online.Valor("select ultima_atualizacao from taxa_entrega where bairro = 20"),
+              "2020-01-01 10:00:00");
+    EXPECT_EQ(FlagQuadrante(m.local, 1), "S");
+    EXPECT_EQ(FlagBairro(m.local, 10), "S");
+    EXPECT_EQ(FlagBairro(m.local, 11), "S");
+    EXPECT_FALSE(m.modulo->qtaxaentrega.Active());
+}
+
+TEST(EnviaTaxaEntregaTest, NeighbourhoodFlaggedAloneGoesWithWhatItsZoneGives) {
+    teste::ModuloTeste m;
+    m.local.Executa("insert into quadrante (codigo, taxa, sincronizado) values (2, 9.25, 'S')");
+    m.local.Executa(
+        "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+        "(31, 'Zona perdida', 99, 'N'),"  // its zone has no row
+        "(32, 'Zona em dia', 2, 'N'),"
+        "(33, null, 2, 'N'),"
+        "(34, 'Sem mudanca', 2, 'S')");
+
+    m.modulo->EnviaTaxaEntrega();
+
+    EXPECT_EQ(Online(m.online, 31), "Zona perdida|99|0");
+    EXPECT_EQ(Online(m.online, 32), "Zona em dia|2|9.25");
+    EXPECT_EQ(Online(m.online, 33), "|2|9.25");  // an empty name goes as the empty text
+    EXPECT_EQ(Online(m.online, 34), std::nullopt);
+    for (int bairro : {31, 32, 33, 34}) EXPECT_EQ(FlagBairro(m.local, bairro), "S") << bairro;
+    EXPECT_EQ(FlagQuadrante(m.local, 2), "S");
+}
+
+TEST(EnviaTaxaEntregaTest, NeighbourhoodWithoutZoneGoesWithZeroAndMarksZoneZero) {
+    teste::ModuloTeste m;
+    m.local.Executa("insert into quadrante (codigo, taxa, sincronizado) values (0, 4, 'N')");
+    m.local.Executa(
+        "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+        "(30, 'Sem zona', null, 'N')");
+
+    m.modulo->EnviaTaxaEntrega();
+
+    EXPECT_EQ(Online(m.online, 30), "Sem zona|0|0");
+    EXPECT_EQ(FlagBairro(m.local, 30), "S");
+    EXPECT_EQ(FlagQuadrante(m.local, 0), "S");
+    EXPECT_EQ(m.modulo->qauxi.Text(),
+              "update quadrante set sincronizado = \"S\" where codigo = 0\r\n");
+}
+
+TEST(EnviaTaxaEntregaTest, NothingFlaggedWritesNothingAndNeverCallsThePump) {
+    teste::ModuloTeste m;
+    m.local.Executa("insert into quadrante (codigo, taxa, sincronizado) values (1, 7.5, 'S')");
+    m.local.Executa(
+        "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+        "(10, 'Centro', 1, 'S')");
+    bool bombeou = false;
+    m.loop.Post([&] { bombeou = true; });
+
+    m.modulo->EnviaTaxaEntrega();
+
+    EXPECT_FALSE(bombeou);
+    EXPECT_FALSE(m.modulo->con_externo.Connected());
+    EXPECT_EQ(m.online.Valor("select count(*) from taxa_entrega"), "0");
+}
+
+TEST(EnviaTaxaEntregaTest, RefusedOnlineRowLeavesItsNeighbourhoodPendingForTheNextCycle) {
+    teste::ModuloTeste m;
+    m.local.Executa("insert into quadrante (codigo, taxa, sincronizado) values (1, 7.5, 'S')");
+    m.local.Executa(
+        "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+        "(10, 'Centro', 1, 'N'), (11, 'Recusado', 1, 'N')");
+    m.online.Executa(
+        "create trigger recusa before insert on taxa_entrega for each row "
+        "if new.bairro = 11 then signal sqlstate '45000' set message_text = 'taxa recusada'; "
+        "end if");
+
+    std::string erro;
+    try {
+        m.modulo->EnviaTaxaEntrega();
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+
+    EXPECT_EQ(erro, "taxa recusada");
+    EXPECT_EQ(Online(m.online, 11), std::nullopt);
+    EXPECT_EQ(FlagBairro(m.local, 11), "N");
+    // Whatever was walked before the refused row is written online and marked.
+    EXPECT_EQ(FlagBairro(m.local, 10), Online(m.online, 10) ? "S" : "N");
+
+    m.online.Executa("drop trigger recusa");
+    m.modulo->con_externo.Disconnect();
+    m.modulo->EnviaTaxaEntrega();
+    EXPECT_EQ(Online(m.online, 10), "Centro|1|7.5");
+    EXPECT_EQ(Online(m.online, 11), "Recusado|1|7.5");
+    EXPECT_EQ(FlagBairro(m.local, 11), "S");
+}
+
+}  // namespace
