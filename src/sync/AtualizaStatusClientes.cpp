@@ -1,5 +1,36 @@
-// The customer state push (not built yet: an empty step in its place in the cycle).
+// The customer state push: the ERP's active flag of every linked customer it marked as changed
+// is written into the online account, and the customer's flag is cleared.
+
+#include <string>
 
 #include "Dados.h"
+#include "platform/dataset/SqlText.h"
 
-void TcadMonitorCozimar::AtualizaStatusClientes() {}
+using platform::dataset::QuotedStr;
+
+void TcadMonitorCozimar::AtualizaStatusClientes() {
+    qauxi.Close();
+    qauxi.SetText(
+        "select codigo, id_internet, ativo  from cliente where opcao = \"CLIENTE\"  and "
+        "id_internet > 0 and sincronizado = \"N\"");
+    qauxi.Open();
+    qauxi.First();
+    while (!qauxi.Eof()) {
+        qaux.Close();
+        qaux.SetText(
+            "update usuario    set ativo = " + QuotedStr(qauxi.FieldByName("ativo").AsString()) +
+            " where codigo = " + std::to_string(qauxi.FieldByName("id_internet").AsInteger()));
+        qaux.ExecSQL();
+
+        qauxi2.Close();
+        qauxi2.SetText("update cliente    set sincronizado = 1  where codigo = " +
+                       std::to_string(qauxi.FieldByName("codigo").AsInteger()));
+        qauxi2.ExecSQL();
+
+        Gravalog("LOG SQL: " + qaux.Text());
+        Gravalog("LOG SQL: " + qauxi2.Text());
+
+        qauxi.Next();
+    }
+    qauxi.Close();
+}

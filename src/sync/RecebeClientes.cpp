@@ -21,8 +21,7 @@ const std::string kCpfSemDigitos = "..-";
 // The "where" condition that finds the local customer of an online account.
 std::string CondicaoDoCliente(const std::string& cpf, int64_t idInternet) {
     if (cpf == kCpfSemDigitos) return "(id_internet = " + std::to_string(idInternet) + ")";
-    return "((cpf = " + QuotedStr(cpf) + ") or (id_internet = " + std::to_string(idInternet) +
-           "))";
+    return "((cpf = " + QuotedStr(cpf) + ") or (id_internet = " + std::to_string(idInternet) + "))";
 }
 
 }  // namespace
@@ -37,28 +36,31 @@ void TcadMonitorCozimar::RecebeClientes() {
         _cpf = FormataCPF(qusuarioext.FieldByName("cpf").AsString());
         const int64_t codigo = qusuarioext.FieldByName("codigo").AsInteger();
         const std::string condicao = CondicaoDoCliente(_cpf, codigo);
-        const std::string nome = MaiusculasAscii(Acentos(qusuarioext.FieldByName("nome").AsString()));
+        const std::string nome =
+            MaiusculasAscii(Acentos(qusuarioext.FieldByName("nome").AsString()));
+        const std::string telefone = qusuarioext.FieldByName("telefone").AsString();
 
         qauxi.Close();
-        qauxi.SetText(
-            "select codigo, id_internet from cliente  where opcao = \"CLIENTE\"  and " + condicao);
+        qauxi.SetText("select codigo, id_internet from cliente  where opcao = \"CLIENTE\"  and " +
+                      condicao);
         qauxi.Open();
 
-        Gravalog("LOG CLIENTE: " + qusuarioext.FieldByName("codigo").AsString() + " CPF : " +
-                 qusuarioext.FieldByName("cpf").AsString() + " " + " cliente interno: " +
-                 qauxi.FieldByName("codigo").AsString());
+        Gravalog("LOG CLIENTE: " + qusuarioext.FieldByName("codigo").AsString() +
+                 " CPF : " + qusuarioext.FieldByName("cpf").AsString() + " " +
+                 " cliente interno: " + qauxi.FieldByName("codigo").AsString());
 
         if (!qauxi.IsEmpty()) {
+            // Every value goes through the escaping, so a quote or a backslash in a telephone,
+            // name, token or e-mail reaches the column as it is and never changes the statement.
+            std::string update = "update cliente set id_internet = " + std::to_string(codigo) + ",";
+            update += " fone2 = " + DoubleQuotedStr(telefone) + ", ";
+            update += " razao = " + DoubleQuotedStr(nome) + ", ";
+            update += " cpf = " + QuotedStr(_cpf) + ",";
+            update += " token = " + QuotedStr(qusuarioext.FieldByName("token").AsString()) + ", ";
+            update += " email = " + QuotedStr(qusuarioext.FieldByName("email").AsString());
+            update += " where codigo = " + std::to_string(qauxi.FieldByName("codigo").AsInteger());
             query1.Close();
-            query1.SetText("update cliente set id_internet = " + std::to_string(codigo) + "," +
-                           " fone2 = " +
-                           DoubleQuotedStr(qusuarioext.FieldByName("telefone").AsString()) +
-                           ", " + " razao = " + DoubleQuotedStr(nome) + ", " + " cpf = " +
-                           QuotedStr(_cpf) + "," + " token = " +
-                           QuotedStr(qusuarioext.FieldByName("token").AsString()) + ", " +
-                           " email = " + QuotedStr(qusuarioext.FieldByName("email").AsString()) +
-                           " where codigo = " +
-                           std::to_string(qauxi.FieldByName("codigo").AsInteger()));
+            query1.SetText(update);
             query1.ExecSQL();
         } else {
             query1.Close();
@@ -69,7 +71,6 @@ void TcadMonitorCozimar::RecebeClientes() {
                 ":empresa, :data, :id_internet, :razao, :fantasia, \"S\", \"CLIENTE\", 1, "
                 ":nascimento, :cpf, :fone1, :fone2, :fax, :email, :token, :criador, :usuario, "
                 "\"S\", 28, \"0\", \"S\", :observacao, \"1\");");
-            const std::string telefone = qusuarioext.FieldByName("telefone").AsString();
             query1.ParamByName("empresa").SetInteger(_empresa);
             query1.ParamByName("criador").SetInteger(_usuario);
             query1.ParamByName("usuario").SetInteger(_usuario);
