@@ -1,0 +1,370 @@
+// The built executable run as a service manager runs it: states on the notify socket, control
+// requests as signals, event-log entries on standard error, the activity log in the local
+// database. Ticks are observed by what each cycle leaves behind (with the online `parametros`
+// table missing, every cycle logs the first phase's error line), never by the clock.
+
+#include <gtest/gtest.h>
+#include <systemd/sd-daemon.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/Query.h"
+#include "support/Modulo.h"
+#include "support/Processo.h"
+#include "support/Servers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Linhas = std::vector<std::string>;
+using Chaves = std::map<std::string, std::string>;
+
+constexpr int kPortaFechada = 33139;  // nothing ever listens there
+constexpr const char* kLinhaParametros = "ENVIANDO TABELA PARAMETROS. Erro: ";
+
+// Read through a connection of its own, so that it also works after the server was restarted.
+Linhas LinhasDoLog(const teste::BancoTeste& local) {
+    platform::dataset::Connection conexao;
+    conexao.SetSettings(local.Ajustes());
+    platform::dataset::Query q(conexao);
+    q.SetText("select descricao from log_monitor order by id");
+    q.Open();
+    Linhas linhas;
+    for (; !q.Eof(); q.Next()) linhas.push_back(q.FieldByName("descricao").AsString());
+    return linhas;
+}
+
+bool Comeca(const std::string& texto, const std::string& inicio) {
+    return texto.compare(0, inicio.size(), inicio) == 0;
+}
+
+int Ciclos(const teste::BancoTeste& local) {
+    int n = 0;
+    for (const auto& linha : LinhasDoLog(local)) n += Comeca(linha, kLinhaParametros);
+    return n;
+}
+
+Linhas LinhasDe(const std::string& texto) {
+    Linhas linhas;
+    std::istringstream in(texto);
+    for (std::string linha; std::getline(in, linha);) linhas.push_back(linha);
+    return linhas;
+}
+
+class ServicoProcessoTest : public ::testing::Test {
+  protected:
+    Chaves Ini(const Chaves& extras) {
+        auto chaves = teste::ChavesPara(local, online);
+        for (const auto& [chave, valor] : extras) chaves[chave] = valor;
+        return chaves;
+    }
+    // Starts the service and waits until it reports running.
+    void Inicia(teste::Processo& p, const Chaves& extras) {
+        p.EscreveIni(Ini(extras));
+        p.Inicia();
+        ASSERT_TRUE(p.EsperaEstado("running")) << p.Erros();
+    }
+    // Every cycle then ends in the first phase with its error line.
+    void SemParametrosOnline() { online.Executa("drop table parametros"); }
+    Linhas Log() { return LinhasDoLog(local); }
+    int Ciclos() { return ::Ciclos(local); }
+
+    teste::BancoTeste local{teste::ServidorLocal(), "local.sql"};
+    teste::BancoTeste online{teste::ServidorOnline(), "online.sql"};
+    teste::Processo processo;
+};
+
+TEST_F(ServicoProcessoTest, StartLogsTheIntervalAndStopOrShutdownEndWithStatusZero) {
+    struct Caso {
+        int sinal;
+        Linhas log;
+    } casos[] = {
+        {SIGTERM, {"TIMER CNFIGURADO PARA 60000", "PAROU SERVICO"}},
+        {SIGPWR, {"TIMER CNFIGURADO PARA 60000"}},  // a shutdown writes nothing
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(strsignal(caso.sinal));
+        local.Executa("delete from log_monitor");
+        teste::Processo p;
+        ASSERT_NO_FATAL_FAILURE(Inicia(p, {{"TEMPOPEDIDOCOZIMAR", "60000"}}));
+        EXPECT_EQ(Log(), Linhas{"TIMER CNFIGURADO PARA 60000"});
+        p.Sinal(SIGHUP);  // interrogate
+        ASSERT_TRUE(p.EsperaEstado("running"));
+        p.Sinal(caso.sinal);
+        EXPECT_EQ(p.EsperaFim(), 0);
+        EXPECT_EQ(p.Mensagens(),
+                  (Linhas{"STATUS=start pending", "STATUS=running\nREADY=1", "STATUS=running",
+                          "STATUS=stop pending\nSTOPPING=1", "STATUS=stopped"}));
+        EXPECT_EQ(Log(), caso.log);
+        EXPECT_EQ(p.Erros(), "");
+    }
+}
+
+TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndLogsNothing) {
+    struct Caso {
+        const char* nome;
+        Chaves ini;
+        std::string entrada;
+    } casos[] = {
+        {"local database unreachable", {{"PORTA_I", std::to_string(kPortaFechada)}}, ""},
+        {"online database unreachable", {{"PORTA", std::to_string(kPortaFechada)}}, ""},
+        {"online database refuses the user", {{"SENHA", "errada"}}, ""},
+        {"local port no integer", {{"PORTA_I", "33o61"}}, ""},
+        {"sector no integer",
+         {{"SETOR", "abc"}},
+         "<3>cadMonitorCozimar: Service failed on start: 'abc' is not a valid integer value\n"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::Processo p;
+        auto ini = caso.ini;
+        ini["TEMPOPEDIDOCOZIMAR"] = "200";
+        p.EscreveIni(Ini(ini));
+        EXPECT_EQ(p.Executa({}, {}, 30s), 1);
+        EXPECT_EQ(p.Mensagens(), (Linhas{"STATUS=start pending", "STATUS=stopped"}));
+        EXPECT_EQ(p.Erros(), caso.entrada);
+        EXPECT_EQ(p.Saida(), "");
+        EXPECT_EQ(Log(), Linhas{});
+    }
+}
+
+TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCyclesGoOn) {
+    SemParametrosOnline();
+    ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    ASSERT_TRUE(teste::Aguarda([&] { return Ciclos() >= 1; }));
+
+    processo.Sinal(SIGUSR1);
+    ASSERT_TRUE(processo.EsperaEstado("paused"));
+    int pausado = Ciclos();
+    EXPECT_TRUE(teste::Aguarda([&] { return Ciclos() >= pausado + 2; }));
+    processo.Sinal(SIGHUP);
+    ASSERT_TRUE(processo.EsperaEstado("paused"));
+
+    processo.Sinal(SIGUSR2);
+    ASSERT_TRUE(processo.EsperaEstado("running"));
+    int retomado = Ciclos();
+    EXPECT_TRUE(teste::Aguarda([&] { return Ciclos() >= retomado + 2; }));
+
+    processo.Sinal(SIGTERM);
+    EXPECT_EQ(processo.EsperaFim(), 0);
+    EXPECT_EQ(processo.Mensagens(),
+              (Linhas{"STATUS=start pending", "STATUS=running\nREADY=1", "STATUS=pause pending",
+                      "STATUS=paused", "STATUS=paused", "STATUS=continue pending", "STATUS=running",
+                      "STATUS=stop pending\nSTOPPING=1", "STATUS=stopped"}));
+    EXPECT_EQ(processo.Erros(), "");
+    auto log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.front(), "TIMER CNFIGURADO PARA 200");
+    EXPECT_EQ(log.back(), "PAROU SERVICO");
+    for (std::size_t i = 1; i + 1 < log.size(); ++i) {
+        EXPECT_TRUE(Comeca(log[i], kLinhaParametros)) << log[i];
+    }
+}
+
+TEST_F(ServicoProcessoTest, IntervalZeroNeverRunsACycle) {
+    SemParametrosOnline();
+    ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "0"}}));
+    // Other tests see a cycle every 200 ms; here none may come at all.
+    std::this_thread::sleep_for(1s);
+    processo.Sinal(SIGTERM);
+    EXPECT_EQ(processo.EsperaFim(), 0);
+    EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 0", "PAROU SERVICO"}));
+    EXPECT_EQ(processo.Erros(), "");
+}
+
+TEST_F(ServicoProcessoTest, BadIntervalInTheFileFailsEveryTickUntilFixedAndThePaceStays) {
+    SemParametrosOnline();
+    auto ini = Ini({{"TEMPOPEDIDOCOZIMAR", "200"}});
+    ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    ASSERT_TRUE(teste::Aguarda([&] { return Ciclos() >= 2; }));
+
+    ini["TEMPOPEDIDOCOZIMAR"] = "x";
+    processo.EscreveIni(ini);
+    int antes = Ciclos();
+    const std::string entrada = "<3>MonitorPedidoCozimar: 'x' is not a valid integer value";
+    EXPECT_TRUE(teste::Aguarda([&] { return LinhasDe(processo.Erros()).size() >= 3; }));
+    // A cycle already past its re-read when the file changed may still finish; no other runs.
+    int durante = Ciclos();
+    EXPECT_LE(durante, antes + 1);
+
+    // A valid interval is read but not applied: the cycles come back at the pace set at start.
+    ini["TEMPOPEDIDOCOZIMAR"] = "600000";
+    processo.EscreveIni(ini);
+    EXPECT_TRUE(teste::Aguarda([&] { return Ciclos() >= durante + 2; }));
+
+    processo.Sinal(SIGTERM);
+    EXPECT_EQ(processo.EsperaFim(), 0);
+    auto entradas = LinhasDe(processo.Erros());
+    EXPECT_GE(entradas.size(), 3u);
+    for (const auto& linha : entradas) EXPECT_EQ(linha, entrada);
+}
+
+TEST_F(ServicoProcessoTest, StopDuringALongCycleIsAnsweredAtOnceAndTheCycleCompletes) {
+    // The first phase's online read waits for a lock the test holds, while the local connection
+    // stays free for the stop line; its write is then refused, so the cycle leaves a line. The
+    // view's limit keeps the server from filtering by store code before the lock is asked for.
+    const std::string trava = online.Nome();
+    online.Executa(
+        "rename table parametros to parametros_real;"
+        "insert into parametros_real(codigo) values (1);"
+        "create algorithm=temptable view parametros as select p.*, get_lock('" +
+        trava +
+        "', 30) as demora from parametros_real p limit 1000000000;"
+        "create trigger recusa_insert before insert on parametros_real for each row "
+        "signal sqlstate '45000' set message_text = 'recusado';"
+        "create trigger recusa_update before update on parametros_real for each row "
+        "signal sqlstate '45000' set message_text = 'recusado'");
+    ASSERT_EQ(online.Valor("select get_lock('" + trava + "', 0)"), "1");
+    struct Solta {
+        teste::BancoTeste& banco;
+        std::string trava;
+        ~Solta() {
+            try {
+                banco.Executa("do release_lock('" + trava + "')");
+            } catch (...) {
+            }
+        }
+    } solta{online, trava};
+    auto cicloEsperando = [&] {
+        return online.Valor("select count(*) from information_schema.processlist where db = '" +
+                            online.Nome() + "' and state = 'User lock'") == "1";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    ASSERT_TRUE(teste::Aguarda(cicloEsperando)) << processo.Erros();
+
+    processo.Sinal(SIGTERM);
+    ASSERT_TRUE(processo.EsperaEstado("stopped", 5s));
+    EXPECT_TRUE(cicloEsperando());
+    EXPECT_TRUE(processo.Vivo());
+    EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 200", "PAROU SERVICO"}));
+
+    online.Executa("do release_lock('" + trava + "')");
+    EXPECT_EQ(processo.EsperaFim(), 0);
+    // The cycle went on to its end after the stop line.
+    EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 200", "PAROU SERVICO",
+                             "ENVIANDO TABELA PARAMETROS. Erro: recusado"}));
+    EXPECT_EQ(processo.Erros(), "");
+}
+
+TEST_F(ServicoProcessoTest, WithoutServiceManagerExitsOneWithOneEntry) {
+    processo.EscreveIni(Ini({{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    EXPECT_EQ(processo.Executa({}, teste::SemGerenciador()), 1);
+    EXPECT_EQ(processo.Erros(),
+              "<3>MonitorPedidoCozimar: The service process could not connect to the service "
+              "controller.\n");
+    EXPECT_EQ(processo.Saida(), "");
+    EXPECT_EQ(Log(), Linhas{});
+}
+
+TEST_F(ServicoProcessoTest, ConsoleStandsInForTheServiceManagerAndCtrlCStops) {
+    processo.EscreveIni(Ini({{"TEMPOPEDIDOCOZIMAR", "60000"}}));
+    processo.Inicia({"/console"}, teste::SemGerenciador());
+    ASSERT_TRUE(teste::Aguarda([&] {
+        return processo.Saida().find("cadMonitorCozimar: running\n") != std::string::npos;
+    })) << processo.Erros();
+    processo.Sinal(SIGINT);
+    EXPECT_EQ(processo.EsperaFim(), 0);
+    EXPECT_EQ(processo.Saida(),
+              "cadMonitorCozimar: start pending\n"
+              "cadMonitorCozimar: running\n"
+              "cadMonitorCozimar: stop pending\n"
+              "cadMonitorCozimar: stopped\n");
+    EXPECT_EQ(processo.Erros(), "");
+    EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 60000", "PAROU SERVICO"}));
+}
+
+TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns) {
+    if (sd_booted() > 0) GTEST_SKIP() << "systemd runs here: an install would enable the unit";
+    teste::Processo p("monitor com espaco");
+    fs::path unidades = p.Pasta() / "units";
+    fs::create_directories(unidades);
+    fs::path unidade = unidades / "cadMonitorCozimar.service";
+    auto opcoes = teste::SemGerenciador({{"MONITOR_UNIT_DIR", unidades.string()}});
+    struct Passo {
+        std::vector<std::string> argumentos;
+        int status;
+        std::string saida, erros;
+        bool unidadeExiste;
+    } passos[] = {
+        {{"/INSTALL"}, 0, "Service installed successfully\n", "", true},
+        {{"-install", "/silent"}, 1, "", "VELMORA - Monitor Cozimar: File exists\n", true},
+        {{"/Uninstall"}, 0, "Service uninstalled successfully\n", "", false},
+        {{"/UNINSTALL"}, 1, "", "VELMORA - Monitor Cozimar: No such file or directory\n", false},
+        {{"/install", "-SILENT"}, 0, "", "", true},
+        {{"-uninstall", "/SILENT"}, 0, "", "", false},
+    };
+    for (const auto& passo : passos) {
+        SCOPED_TRACE(passo.argumentos[0]);
+        EXPECT_EQ(p.Executa(passo.argumentos, opcoes), passo.status);
+        EXPECT_EQ(p.Saida(), passo.saida);
+        EXPECT_EQ(p.Erros(), passo.erros);
+        EXPECT_EQ(fs::exists(unidade), passo.unidadeExiste);
+        if (passo.argumentos[0] == "/INSTALL") {
+            std::ifstream arquivo(unidade);
+            std::stringstream texto;
+            texto << arquivo.rdbuf();
+            EXPECT_EQ(texto.str(),
+                      "[Unit]\n"
+                      "Description=VELMORA - Monitor Cozimar\n"
+                      "After=network-online.target mariadb.service mysql.service\n"
+                      "PartOf=velmora.target\n"
+                      "\n"
+                      "[Service]\n"
+                      "Type=notify\n"
+                      "ExecStart=\"" +
+                          fs::canonical(p.Executavel()).string() +
+                          "\"\n"
+                          "Restart=on-failure\n"
+                          "\n"
+                          "[Install]\n"
+                          "WantedBy=multi-user.target\n");
+        }
+    }
+}
+
+// The stop line needs the local database: while it is down the stop is refused and the service
+// goes on; once it is back the next stop is accepted.
+TEST(ServicoProcessoParadaTest, StopRefusedWhileTheLocalDatabaseIsDownThenAccepted) {
+    teste::ServidorPrivado servidor("f-processo-local", 33131);
+    teste::BancoTeste local(servidor.servidor(), "local.sql");
+    teste::BancoTeste online(teste::ServidorOnline(), "online.sql");
+    teste::Processo p;
+    auto ini = teste::ChavesPara(local, online);
+    ini["TEMPOPEDIDOCOZIMAR"] = "0";  // no cycle: the only event entry is the stop's
+    p.EscreveIni(ini);
+    p.Inicia();
+    ASSERT_TRUE(p.EsperaEstado("running")) << p.Erros();
+
+    servidor.Para();
+    p.Sinal(SIGTERM);
+    ASSERT_TRUE(p.EsperaEstado("stop pending"));
+    ASSERT_TRUE(p.EsperaEstado("running"));
+    EXPECT_TRUE(p.Vivo());
+    auto entradas = LinhasDe(p.Erros());
+    ASSERT_EQ(entradas.size(), 1u) << p.Erros();
+    EXPECT_TRUE(Comeca(entradas[0], "<3>cadMonitorCozimar: Service failed on stop: "))
+        << entradas[0];
+    EXPECT_GT(entradas[0].size(), std::strlen("<3>cadMonitorCozimar: Service failed on stop: "));
+
+    servidor.Inicia();
+    p.Sinal(SIGTERM);
+    EXPECT_EQ(p.EsperaFim(), 0);
+    EXPECT_EQ(p.Mensagens(), (Linhas{"STATUS=start pending", "STATUS=running\nREADY=1",
+                                     "STATUS=stop pending\nSTOPPING=1", "STATUS=running",
+                                     "STATUS=stop pending\nSTOPPING=1", "STATUS=stopped"}));
+    EXPECT_EQ(LinhasDoLog(local), (Linhas{"TIMER CNFIGURADO PARA 0", "PAROU SERVICO"}));
+    EXPECT_EQ(LinhasDe(p.Erros()).size(), 1u) << p.Erros();
+}
+
+}  // namespace

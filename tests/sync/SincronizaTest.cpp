@@ -1,0 +1,176 @@
+// The cycle driver: the settings re-read before any phase, the first phase's containment, where
+// errors end, the closing disconnects and the values reset for every cycle.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/dataset/Connection.h"
+#include "support/Modulo.h"
+
+namespace {
+
+using Linhas = std::vector<std::string>;
+
+constexpr int kPortaFechada = 33139;  // nothing ever listens there
+
+// What the client library says when `ajustes` lead nowhere.
+std::string ErroDeConexao(const platform::dataset::ConnectionSettings& ajustes) {
+    platform::dataset::Connection conexao;
+    conexao.SetSettings(ajustes);
+    try {
+        conexao.Connect();
+    } catch (const std::exception& erro) {
+        return erro.what();
+    }
+    return "connected after all";
+}
+
+platform::dataset::ConnectionSettings Fechado(const teste::BancoTeste& banco) {
+    auto ajustes = banco.Ajustes();
+    ajustes.port = kPortaFechada;
+    return ajustes;
+}
+
+TEST(SincronizaTest, FirstPhaseFailureWritesItsLineEndsTheCycleAndDisconnectsBoth) {
+    teste::ModuloTeste m;
+    m.online.Executa("drop table parametros");
+    auto& modulo = *m.modulo;
+    const std::string linha = "ENVIANDO TABELA PARAMETROS. Erro: Table '" + m.online.Nome() +
+                              ".parametros' doesn't exist";
+
+    modulo.Sincroniza();
+    EXPECT_FALSE(modulo.con.Connected());
+    EXPECT_FALSE(modulo.con_externo.Connected());
+    // The next cycle starts over at the first phase, and the line connects again.
+    modulo.Sincroniza();
+    EXPECT_EQ(m.Log(), (Linhas{"TIMER CNFIGURADO PARA 0", linha, linha}));
+    EXPECT_FALSE(modulo.con.Connected());
+    EXPECT_FALSE(modulo.con_externo.Connected());
+}
+
+TEST(SincronizaTest, CycleThatRanThroughLeavesBothConnectionsClosed) {
+    teste::ModuloTeste m;
+    auto& modulo = *m.modulo;
+    modulo.con_externo.Connect();
+    ASSERT_TRUE(modulo.con.Connected());  // still open from the start-up line
+
+    modulo.Sincroniza();
+    EXPECT_FALSE(modulo.con.Connected());
+    EXPECT_FALSE(modulo.con_externo.Connected());
+    EXPECT_EQ(m.Log(), Linhas{"TIMER CNFIGURADO PARA 0"});
+}
+
+TEST(SincronizaTest, OnlineDatabaseUnreachableFailsTheFirstPhaseWithTheConnectionError) {
+    teste::ModuloTeste m;
+    auto& modulo = *m.modulo;
+    modulo.con_externo.Disconnect();
+    modulo.con_externo.SetSettings(Fechado(m.online));
+
+    modulo.Sincroniza();
+    EXPECT_EQ(m.Log(), (Linhas{"TIMER CNFIGURADO PARA 0", "ENVIANDO TABELA PARAMETROS. Erro: " +
+                                                              ErroDeConexao(Fechado(m.online))}));
+    EXPECT_FALSE(modulo.con.Connected());
+    EXPECT_FALSE(modulo.con_externo.Connected());
+}
+
+TEST(SincronizaTest, LocalDatabaseUnreachableLeavesTheCycleWithTheConnectionErrorAndNoLine) {
+    teste::ModuloTeste m;
+    auto& modulo = *m.modulo;
+    modulo.con.Disconnect();
+    modulo.con.SetSettings(Fechado(m.local));
+    modulo.con_externo.Connect();
+
+    try {
+        modulo.Sincroniza();
+        ADD_FAILURE() << "the cycle ended normally";
+    } catch (const std::exception& erro) {
+        EXPECT_EQ(std::string(erro.what()), ErroDeConexao(Fechado(m.local)));
+    }
+    EXPECT_EQ(m.Log(), Linhas{"TIMER CNFIGURADO PARA 0"});
+    // The closing step ran all the same.
+    EXPECT_FALSE(modulo.con.Connected());
+    EXPECT_FALSE(modulo.con_externo.Connected());
+}
+
+TEST(SincronizaTest, NonIntegerKeyAtTheReReadEndsTheCycleBeforeAnyPhase) {
+    struct Caso {
+        const char* chave;
+        const char* valor;
+    } casos[] = {{"TEMPOPEDIDOCOZIMAR", "x"}, {"TIPOATENDIMENTO", ""}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.chave);
+        teste::ModuloTeste m;
+        m.online.Executa("drop table parametros");  // a phase that ran would log its line
+        auto& modulo = *m.modulo;
+        modulo.con_externo.Connect();
+        m.ReescreveIni({{caso.chave, caso.valor}});
+
+        try {
+            modulo.Sincroniza();
+            ADD_FAILURE() << "the cycle ended normally";
+        } catch (const platform::Exception& erro) {
+            EXPECT_EQ(std::string(erro.what()),
+                      "'" + std::string(caso.valor) + "' is not a valid integer value");
+        }
+        EXPECT_EQ(m.Log(), Linhas{"TIMER CNFIGURADO PARA 0"});
+        EXPECT_TRUE(modulo.con.Connected());
+        EXPECT_TRUE(modulo.con_externo.Connected());
+
+        // Once the file is right again the next cycle runs its phases.
+        m.ReescreveIni({});
+        modulo.Sincroniza();
+        ASSERT_EQ(m.Log().size(), 2u);
+        EXPECT_EQ(m.Log()[1].rfind("ENVIANDO TABELA PARAMETROS. Erro: ", 0), 0u);
+    }
+}
+
+TEST(SincronizaTest, ReReadTakesTheFourKeysButLeavesTheTimerAndTheOtherSettings) {
+    teste::ModuloTeste m({{"SETOR", "3"}, {"EMPRESA", "2"}});
+    auto& modulo = *m.modulo;
+    m.ReescreveIni({{"TEMPOPEDIDOCOZIMAR", "1234"},
+                    {"TIPOATENDIMENTO", "5"},
+                    {"HORAINICIAL", "08:00:00"},
+                    {"HORAFINAL", "22:30:00"},
+                    {"SETOR", "9"},
+                    {"EMPRESA", "7"},
+                    {"PORTA", std::to_string(kPortaFechada)}});
+
+    modulo.Sincroniza();
+    EXPECT_EQ(modulo.tempo, 1234);
+    EXPECT_EQ(modulo._tipoatendimento, 5);
+    EXPECT_EQ(modulo.hora_inicial, "08:00:00");
+    EXPECT_EQ(modulo.hora_final, "22:30:00");
+    EXPECT_EQ(modulo.Timer.Interval(), 0u);
+    EXPECT_EQ(modulo._setor, 3);
+    EXPECT_EQ(modulo._empresa, 2);
+    EXPECT_EQ(modulo.con_externo.Settings().port, m.online.Ajustes().port);
+}
+
+TEST(SincronizaTest, ValuesHandedBetweenPhasesStartEmptyInEveryCycle) {
+    teste::ModuloTeste m;
+    m.online.Executa("drop table parametros");  // the cycle ends in the first phase
+    auto& modulo = *m.modulo;
+    modulo.tipoatendimento = 4;
+    modulo._cpf = "123.456.789-09";
+    modulo.cod_sistema = 77;
+    modulo.agrupa = "S";
+    modulo._total = 10.5;
+    modulo._troco = 2;
+    modulo._entrega = 3;
+    modulo._totaux = 4;
+
+    modulo.Sincroniza();
+    EXPECT_EQ(modulo.tipoatendimento, 0);
+    EXPECT_EQ(modulo._cpf, "");
+    EXPECT_EQ(modulo.cod_sistema, 0);
+    EXPECT_EQ(modulo.agrupa, "");
+    EXPECT_EQ(modulo._total, 0.0);
+    EXPECT_EQ(modulo._troco, 0.0);
+    EXPECT_EQ(modulo._entrega, 0.0);
+    EXPECT_EQ(modulo._totaux, 0.0);
+}
+
+}  // namespace
