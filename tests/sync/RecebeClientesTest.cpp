@@ -258,8 +258,8 @@ TEST_F(RecebeClientesTest, NamesAreFoldedAndUpperCasedOnInsertAndOnUpdate) {
     const Caso casos[] = {
         {"Pão d'Água", "PAO D AGUA"},
         {"Piñón", "PIñON"},  // ñ is outside the fold and the upper-casing
-        // The emoji is not in the connection's code page: the server hands over one "?" for it.
-        {"Ana 😀", "ANA ?"},
+        // An emoji is two UTF-16 units, each outside the code page.
+        {"Ana 😀", "ANA ??"},
         {"Lingüiça \"Boa\"", "LINGUICA  BOA "},
         {"Mª Conceição", "M. CONCEICAO"},
     };

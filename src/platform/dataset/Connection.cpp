@@ -74,7 +74,9 @@ void Connection::Connect() {
     if (!mysql) throw Exception("Out of memory");
     unsigned int connectTimeout = 15;
     mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "latin1");
+    // The wire carries UTF-8; the program's side converts to and from Windows-1252 itself, one
+    // UTF-16 unit at a time, so that every unit the code page lacks becomes its own "?".
+    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(mysql, MYSQL_INIT_COMMAND, kSessionInit);
     const char* host = settings_.hostName.empty() ? nullptr : settings_.hostName.c_str();
     if (!mysql_real_connect(mysql, host, settings_.user.c_str(), settings_.password.c_str(),

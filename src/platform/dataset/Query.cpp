@@ -135,7 +135,7 @@ std::string Query::Compose() {
             out += piece;
         }
     }
-    return out;
+    return codepage::Cp1252ToUtf8(out);
 }
 
 void Query::Open() {
@@ -185,8 +185,9 @@ void Query::ReadResult(Connection::Result& result) {
         for (unsigned int i = 0; i < count; ++i) {
             if (!row[i]) continue;
             std::string_view raw(row[i], lengths[i]);
-            values[i] = columns_[i].kind == ColumnKind::Binary ? std::string(raw)
-                                                               : codepage::Cp1252ToUtf8(raw);
+            values[i] = columns_[i].kind == ColumnKind::Binary
+                            ? std::string(raw)
+                            : codepage::Cp1252ToUtf8(codepage::Utf8ToCp1252(raw));
         }
         rows_.push_back(std::move(values));
     }
@@ -314,8 +315,10 @@ void Query::Post() {
 std::string Query::Literal(const std::optional<std::string>& value, const ColumnInfo* info) const {
     if (!value) return "NULL";
     bool text = info && info->isText;
-    std::string bytes = text || !info ? codepage::Utf8ToCp1252(*value) : *value;
-    return QuotedStr(text ? CutTo(std::move(bytes), info->width) : std::move(bytes));
+    if (info && !text) return QuotedStr(*value);
+    std::string bytes = codepage::Utf8ToCp1252(*value);
+    if (text) bytes = CutTo(std::move(bytes), info->width);
+    return codepage::Cp1252ToUtf8(QuotedStr(bytes));
 }
 
 void Query::Insert(const std::string& table, const TableInfo& info) {
