@@ -1,5 +1,215 @@
-// The order import (not built yet: an empty step in its place in the cycle).
+// The order import: every pending online item becomes one local item row. The items of one
+// online order share one new local order number, each item is linked to its local customer and
+// marked done online, and each order is settled once its last item is stored.
+
+#include <string>
 
 #include "Dados.h"
+#include "platform/sysutils/SysUtils.h"
+#include "text/Texto.h"
 
-void TcadMonitorCozimar::RecebePedidos() {}
+using platform::dataset::Query;
+
+namespace {
+
+const std::string kInsereItem =
+    "insert into items_atendimento(data, produto, pedido, cliente, usuario, quantidade, valor, "
+    "hora_pedido, hora_entregue, entregue, producao, total, produzido, status, pessoas, obs, "
+    "obs_pedido, setor, empresa, impresso, mesa, id_integracao, nomeproduto, tipo, sabor1, "
+    "sabor2, sabor3, sabor4, borda1, borda2, comanda, cod, retirar, desconto, receber, troco, "
+    "forma_pagto, taxaentrega, entregador, envianota, vembuscar, adicional, pedidopago, "
+    "tela,tipoatendimento, pedido_impresso, status_integracao, data_entregar, "
+    "hora_entregar)values(:data, :produto, 0, :cliente, :usuario, :quantidade, :valor, "
+    ":hora_pedido, :hora_entregue, :entregue, :producao, :total, 0, :status, 1, :obs, "
+    ":obs_pedido, :setor, :empresa, 0, :mesa, :id_integracao, :nomeproduto, :tipo, :sabor1, "
+    ":sabor2, :sabor3, :sabor4, :borda1, :borda2, :comanda, :cod, :retirar, :desconto, "
+    ":receber, :troco, :forma_pagto, :taxaentrega,0, :envianota, :vembuscar, :adicional, "
+    ":pedidopago, \"APP\", :tipoatendimento, :pedido_impresso, :status_integracao, "
+    ":data_entregar, :hora_entregar)";
+
+// Marks one online item as copied. The statement is logged before it runs, so that the log
+// shows which item was being marked when the online database fails.
+void MarcaSincronizado(TcadMonitorCozimar& m, int64_t codigo) {
+    m.qaux.Close();
+    m.qaux.SetText("update items_atendimento set sincronizado = \"S\"  where codigo = " +
+                   std::to_string(codigo));
+    m.Gravalog("LOG SQL: " + m.qaux.Text());
+    m.qaux.ExecSQL();
+}
+
+// Items of products served at the store's non-printing counter count as made and handed over
+// the moment they are ordered. The store's counter is read afresh for every item, since the
+// restaurant may change it while a long import runs.
+void AplicaRegraBalcao(TcadMonitorCozimar& m, Query& item) {
+    m.qauxbusca.Close();
+    m.qauxbusca.SetText("select balcao from prodatendbalcao where produto = " +
+                        std::to_string(item.FieldByName("produto").AsInteger()));
+    m.qauxbusca.Open();
+
+    m.qparametros.Close();
+    m.qparametros.ParamByName("empresa").SetInteger(m._empresa);
+    m.qparametros.Open();
+
+    m.query1.ParamByName("pedido_impresso").SetString("N");
+    if (m.qauxbusca.FieldByName("balcao").AsInteger() ==
+        m.qparametros.FieldByName("balcao_naoimprime").AsInteger()) {
+        const double quantidade = item.FieldByName("quantidade").AsFloat();
+        m.query1.ParamByName("entregue").SetFloat(quantidade);
+        m.query1.ParamByName("producao").SetFloat(quantidade);
+        m.query1.ParamByName("hora_entregue").SetTime(platform::TimeOfDay());
+    } else {
+        m.query1.ParamByName("entregue").SetFloat(0);
+        m.query1.ParamByName("producao").SetFloat(0);
+        m.query1.ParamByName("hora_entregue").Clear();
+    }
+}
+
+// An item without a delivery address reads all six address columns as empty.
+bool TemEndereco(Query& item) {
+    for (const char* coluna : {"rua", "numero", "cep", "complemento", "cidade", "bairro"}) {
+        if (!item.FieldByName(coluna).IsNull()) return true;
+    }
+    return false;
+}
+
+// Links the item to the local customer of its online account and keeps that customer's stored
+// address equal to the order's delivery address. An item without an account links nobody (the
+// register may hold customers whose id_internet is 0, and they are not this one); an item
+// without a delivery address keeps the customer's stored address.
+void VinculaCliente(TcadMonitorCozimar& m, Query& item) {
+    const int64_t usuario = item.FieldByName("usuario").AsInteger();
+    if (usuario == 0) {
+        m.query1.ParamByName("cliente").SetInteger(0);
+        return;
+    }
+    m.qauxbusca.Close();
+    m.qauxbusca.SetText(
+        "select codigo, endereco, numero, complemento, cep, bairro, cidade from cliente where "
+        "id_internet = " +
+        std::to_string(usuario));
+    m.qauxbusca.Open();
+    m.query1.ParamByName("cliente").SetInteger(m.qauxbusca.FieldByName("codigo").AsInteger());
+    if (!m.qauxbusca.IsEmpty() && TemEndereco(item)) {
+        m.qauxbusca.Edit();
+        m.qauxbusca.FieldByName("endereco")
+            .SetString(MaiusculasAscii(Acentos(item.FieldByName("rua").AsString())));
+        m.qauxbusca.FieldByName("numero").SetString(item.FieldByName("numero").AsString());
+        m.qauxbusca.FieldByName("complemento")
+            .SetString(MaiusculasAscii(Acentos(item.FieldByName("complemento").AsString())));
+        m.qauxbusca.FieldByName("cep").SetString(item.FieldByName("cep").AsString());
+        m.qauxbusca.FieldByName("bairro").SetInteger(item.FieldByName("bairro").AsInteger());
+        m.qauxbusca.FieldByName("cidade").SetInteger(item.FieldByName("cidade").AsInteger());
+        m.qauxbusca.Post();
+    }
+    m.qauxbusca.Close();
+}
+
+// The parameters copied from the online item as they are (the table, the customer and the
+// counter rule are bound by the steps above).
+void CopiaItem(TcadMonitorCozimar& m, Query& item) {
+    auto texto = [&](const char* coluna) {
+        m.query1.ParamByName(coluna).SetString(item.FieldByName(coluna).AsString());
+    };
+    auto inteiro = [&](const char* coluna) {
+        m.query1.ParamByName(coluna).SetInteger(item.FieldByName(coluna).AsInteger());
+    };
+    auto numero = [&](const char* coluna) {
+        m.query1.ParamByName(coluna).SetFloat(item.FieldByName(coluna).AsFloat());
+    };
+    const std::string hora = platform::FormatTime(item.FieldByName("hora_pedido").AsDateTime());
+
+    m.query1.ParamByName("usuario").SetInteger(m._usuario);
+    inteiro("quantidade");
+    numero("valor");
+    m.query1.ParamByName("hora_pedido").SetString(hora);
+    numero("total");
+    m.query1.ParamByName("status").SetString("A");
+    texto("obs");
+    texto("obs_pedido");
+    m.query1.ParamByName("setor").SetInteger(m._setor);
+    m.query1.ParamByName("empresa").SetInteger(m._empresa);
+    inteiro("mesa");
+    m.query1.ParamByName("id_integracao").SetInteger(item.FieldByName("codigo").AsInteger());
+    texto("nomeproduto");
+    texto("tipo");
+    for (const char* coluna : {"sabor1", "sabor2", "sabor3", "sabor4", "borda1", "borda2"}) {
+        inteiro(coluna);
+    }
+    m.query1.ParamByName("comanda").SetInteger(0);
+    m.query1.ParamByName("cod").SetInteger(m.cod_sistema);
+    m.query1.ParamByName("retirar").SetString(item.FieldByName("nomeclie").AsString());
+    m.query1.ParamByName("desconto").SetInteger(0);
+    // receber and troco stay empty until the order is settled.
+    inteiro("forma_pagto");
+    numero("taxaentrega");
+    texto("envianota");
+    texto("vembuscar");
+    numero("adicional");
+    texto("pedidopago");
+    m.query1.ParamByName("tipoatendimento").SetInteger(m.tipoatendimento);
+    m.query1.ParamByName("status_integracao").SetString("N");
+    m.query1.ParamByName("hora_entregar").SetString(hora);
+}
+
+}  // namespace
+
+void TcadMonitorCozimar::RecebePedidos() {
+    qpedidoext.Close();
+    qpedidoext.Open();
+    qpedidoext.First();
+    _entrega = 0;
+    _troco = 0;
+    _total = 0;
+    agrupa = qpedidoext.FieldByName("cod").AsString();
+    const bool temPedidos = !qpedidoext.IsEmpty();
+    if (temPedidos) cod_sistema = retornaNumeroNota();
+
+    while (!qpedidoext.Eof()) {
+        const int64_t codigo = qpedidoext.FieldByName("codigo").AsInteger();
+        const std::string cod = qpedidoext.FieldByName("cod").AsString();
+
+        const std::string existente = RetornaValori(
+            "select codigo from items_atendimento where id_integracao = " + std::to_string(codigo),
+            "C");
+        if (!existente.empty()) {
+            // Stored by an earlier cycle whose online mark did not go through: mark it now, or
+            // it would be selected again forever. A check that failed proves nothing.
+            if (existente != "ERRO") MarcaSincronizado(*this, codigo);
+            qpedidoext.Next();
+            continue;
+        }
+
+        if (agrupa != cod) {
+            fechaPedido(cod_sistema);
+            cod_sistema = retornaNumeroNota();
+            _entrega = 0;
+            _troco = 0;
+            _total = 0;
+        }
+
+        ProcessaMensagens();
+        Gravalog("RECEBENDO PEDIDO " + std::to_string(codigo));
+
+        query1.Close();
+        query1.SetText(kInsereItem);
+        const platform::TDateTime data = qpedidoext.FieldByName("data").AsDateTime();
+        query1.ParamByName("data").SetDate(data);
+        query1.ParamByName("data_entregar").SetDate(data);
+        query1.ParamByName("produto").SetInteger(qpedidoext.FieldByName("produto").AsInteger());
+        AplicaRegraBalcao(*this, qpedidoext);
+        VinculaCliente(*this, qpedidoext);
+        CopiaItem(*this, qpedidoext);
+
+        _entrega = qpedidoext.FieldByName("taxaentrega").AsFloat();
+        _troco = qpedidoext.FieldByName("troco").AsFloat();
+        _total += qpedidoext.FieldByName("total").AsFloat();
+
+        query1.ExecSQL();
+        MarcaSincronizado(*this, codigo);
+        agrupa = cod;
+        qpedidoext.Next();
+    }
+
+    if (temPedidos) fechaPedido(cod_sistema);
+    qpedidoext.Close();
+}

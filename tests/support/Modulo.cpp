@@ -30,6 +30,16 @@ std::map<std::string, std::string> ChavesPara(const BancoTeste& local, const Ban
 }
 
 ModuloTeste::ModuloTeste(std::map<std::string, std::string> extras, bool iniciar) {
+    Prepara(std::move(extras), iniciar);
+}
+
+ModuloTeste::ModuloTeste(const Servidor& servidorLocal, const Servidor& servidorOnline,
+                         std::map<std::string, std::string> extras, bool iniciar)
+    : local(servidorLocal, "local.sql"), online(servidorOnline, "online.sql") {
+    Prepara(std::move(extras), iniciar);
+}
+
+void ModuloTeste::Prepara(std::map<std::string, std::string> extras, bool iniciar) {
     std::random_device rd;
     pasta = std::filesystem::temp_directory_path() /
             ("monitor_" + local.Nome() + "_" + std::to_string(rd() % 100000));

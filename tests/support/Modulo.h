@@ -26,6 +26,10 @@ class ModuloTeste {
     // `extras` are added to (or replace) the connection keys. When `iniciar` is true the module
     // is started (inicializavariaveis) and the start must succeed.
     explicit ModuloTeste(std::map<std::string, std::string> extras = {}, bool iniciar = true);
+    // The same, with the two databases made on the given servers (a test that stops a server
+    // passes a server of its own).
+    ModuloTeste(const Servidor& servidorLocal, const Servidor& servidorOnline,
+                std::map<std::string, std::string> extras = {}, bool iniciar = true);
     ~ModuloTeste();
 
     BancoTeste local{ServidorLocal(), "local.sql"};
@@ -38,6 +42,9 @@ class ModuloTeste {
     std::vector<std::string> Log();
     // Rewrites MONITOR.INI with the connection keys and `extras`.
     void ReescreveIni(std::map<std::string, std::string> extras);
+
+  private:
+    void Prepara(std::map<std::string, std::string> extras, bool iniciar);
 };
 
 }  // namespace teste
