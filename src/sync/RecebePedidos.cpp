@@ -172,8 +172,9 @@ void TcadMonitorCozimar::RecebePedidos() {
             "select codigo from items_atendimento where id_integracao = " + std::to_string(codigo),
             "C");
         if (!existente.empty()) {
-            // Stored by an earlier cycle whose online mark did not go through: mark it now, or
-            // it would be selected again forever. A check that failed proves nothing.
+            // Stored already, by an earlier cycle whose online mark failed or as the previous
+            // reading of an item with several payments: left unmarked it would be selected in
+            // every cycle. A check that failed proves nothing, so that item waits.
             if (existente != "ERRO") MarcaSincronizado(*this, codigo);
             qpedidoext.Next();
             continue;
