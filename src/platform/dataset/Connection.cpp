@@ -96,6 +96,7 @@ void Connection::Disconnect() {
     mysql_close(mysql_);
     mysql_ = nullptr;
     tables_.clear();
+    written_.clear();
 }
 
 void Connection::Fail() {
@@ -105,6 +106,7 @@ void Connection::Fail() {
         mysql_close(mysql_);
         mysql_ = nullptr;
         tables_.clear();
+        written_.clear();
     }
     throw Exception(message);
 }
@@ -128,6 +130,7 @@ unsigned long long Connection::LastInsertId() const {
 
 const TableInfo& Connection::Table(const std::string& table) {
     auto lock = Lock();
+    if (auto known = written_.find(table); known != written_.end()) return *known->second;
     // "t", "`t`", "db.t" and "`db`.`t`" name the same table: one entry and one query for all.
     std::vector<std::string> parts;
     for (const Token& token : Tokenize(table)) {
@@ -140,7 +143,10 @@ const TableInfo& Connection::Table(const std::string& table) {
     std::string database = parts.size() > 1 ? parts.front() : settings_.database;
     std::string name = parts.empty() ? table : parts.back();
     std::string key = Lower(database) + "." + Lower(name);
-    if (auto found = tables_.find(key); found != tables_.end()) return found->second;
+    if (auto found = tables_.find(key); found != tables_.end()) {
+        written_[table] = &found->second;
+        return found->second;
+    }
     Result result =
         Run("SELECT * FROM " + Backticked(database) + "." + Backticked(name) + " LIMIT 0");
     TableInfo info;
@@ -160,7 +166,9 @@ const TableInfo& Connection::Table(const std::string& table) {
         info.columns.push_back(std::move(column));
     }
     result.Free();
-    return tables_.emplace(key, std::move(info)).first->second;
+    const TableInfo& stored = tables_.emplace(key, std::move(info)).first->second;
+    written_[table] = &stored;
+    return stored;
 }
 
 void Connection::Register(Query* query) {

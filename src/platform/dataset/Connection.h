@@ -85,7 +85,8 @@ class Connection {
     ConnectionSettings settings_;
     st_mysql* mysql_ = nullptr;
     std::set<Query*> queries_;
-    std::unordered_map<std::string, TableInfo> tables_;
+    std::unordered_map<std::string, TableInfo> tables_;          // by "database.table", lower case
+    std::unordered_map<std::string, const TableInfo*> written_;  // by the text as written
     mutable std::recursive_mutex mutex_;
 };
 

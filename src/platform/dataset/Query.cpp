@@ -12,10 +12,20 @@
 namespace platform::dataset {
 namespace {
 
+// Column and parameter names are ASCII; the C locale's tolower is not needed.
 std::string Lower(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
     return out;
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
 }
 
 std::string Backticked(std::string_view name) {
@@ -58,6 +68,7 @@ Query::Query(Connection& connection, std::vector<FieldDef> declared) : connectio
         fields_.push_back(std::make_unique<Field>(*this, std::move(def.name), def.kind));
     }
     declaredCount_ = fields_.size();
+    for (auto& field : fields_) byName_.try_emplace(Lower(field->FieldName()), field.get());
     connection_.Register(this);
 }
 
@@ -66,9 +77,14 @@ Query::~Query() { connection_.Unregister(this); }
 void Query::SetText(std::string_view text) {
     Close();
     text_ = std::string(text);
+    sql_ = codepage::Utf8ToCp1252(text_);
+    tokens_ = Tokenize(sql_);
+    targets_ = FindColumnTargets(sql_, tokens_);
     params_.clear();
-    for (const Token& token : Tokenize(text_)) {
-        if (token.kind == TokenKind::Param) params_.try_emplace(Lower(token.param));
+    for (Token& token : tokens_) {
+        if (token.kind != TokenKind::Param) continue;
+        token.param = Lower(token.param);
+        params_.try_emplace(token.param);
     }
 }
 
@@ -84,9 +100,9 @@ Param& Query::ParamByName(std::string_view name) {
 }
 
 std::string Query::Compose() {
-    const std::string sql = codepage::Utf8ToCp1252(text_);
-    const std::vector<Token> tokens = Tokenize(sql);
-    const ColumnTargets targets = FindColumnTargets(sql, tokens);
+    const std::string& sql = sql_;
+    const std::vector<Token>& tokens = tokens_;
+    const ColumnTargets& targets = targets_;
 
     // The table's widths are needed only when some text may be longer than one character.
     const TableInfo* info = nullptr;
@@ -115,7 +131,7 @@ std::string Query::Compose() {
         const Token& t = tokens[i];
         std::string_view piece(sql.data() + t.begin, t.end - t.begin);
         if (t.kind == TokenKind::Param) {
-            const Param& param = params_[Lower(t.param)];
+            const Param& param = params_[t.param];
             if (param.IsNull()) {
                 out += "NULL";
             } else if (param.Quoted()) {
@@ -135,7 +151,7 @@ std::string Query::Compose() {
             out += piece;
         }
     }
-    return codepage::Cp1252ToUtf8(out);
+    return IsAscii(out) ? out : codepage::Cp1252ToUtf8(out);
 }
 
 void Query::Open() {
@@ -185,7 +201,7 @@ void Query::ReadResult(Connection::Result& result) {
         for (unsigned int i = 0; i < count; ++i) {
             if (!row[i]) continue;
             std::string_view raw(row[i], lengths[i]);
-            values[i] = columns_[i].kind == ColumnKind::Binary
+            values[i] = columns_[i].kind == ColumnKind::Binary || IsAscii(raw)
                             ? std::string(raw)
                             : codepage::Cp1252ToUtf8(codepage::Utf8ToCp1252(raw));
         }
@@ -194,26 +210,26 @@ void Query::ReadResult(Connection::Result& result) {
 }
 
 void Query::BindFields() {
+    // The first column of a name wins, as a lookup by name finds it.
+    std::unordered_map<std::string, std::size_t> columnOf;
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        columnOf.try_emplace(Lower(columns_[c].name), c);
+    std::vector<bool> taken(columns_.size(), false);
     for (std::size_t f = 0; f < declaredCount_; ++f) {
         Field& field = *fields_[f];
-        field.column_ = -1;
-        std::string wanted = Lower(field.FieldName());
-        for (std::size_t c = 0; c < columns_.size(); ++c) {
-            if (Lower(columns_[c].name) == wanted) {
-                field.column_ = static_cast<int>(c);
-                break;
-            }
-        }
-        if (field.column_ < 0) throw Exception(Format("Field '%s' not found", field.FieldName()));
+        auto found = columnOf.find(Lower(field.FieldName()));
+        if (found == columnOf.end())
+            throw Exception(Format("Field '%s' not found", field.FieldName()));
+        field.column_ = static_cast<int>(found->second);
+        taken[found->second] = true;
         if (!Accepts(field.declared_, columns_[field.column_].kind))
             throw Exception(Format("Field '%s' has another type", field.FieldName()));
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-        bool declared = std::any_of(fields_.begin(), fields_.begin() + declaredCount_,
-                                    [&](const auto& f) { return f->column_ == int(c); });
-        if (declared) continue;
+        if (taken[c]) continue;
         auto field = std::make_unique<Field>(*this, columns_[c].name, FieldKind::Any);
         field->column_ = static_cast<int>(c);
+        byName_.try_emplace(Lower(columns_[c].name), field.get());
         fields_.push_back(std::move(field));
     }
 }
@@ -221,7 +237,11 @@ void Query::BindFields() {
 void Query::Close() {
     rows_.clear();
     columns_.clear();
-    fields_.resize(declaredCount_);
+    if (fields_.size() > declaredCount_) {
+        for (std::size_t f = declaredCount_; f < fields_.size(); ++f)
+            byName_.erase(Lower(fields_[f]->FieldName()));
+        fields_.resize(declaredCount_);
+    }
     for (auto& field : fields_) field->column_ = -1;
     active_ = false;
     eof_ = true;
@@ -248,11 +268,9 @@ void Query::Next() {
 }
 
 Field& Query::FieldByName(std::string_view name) {
-    std::string wanted = Lower(name);
-    for (auto& field : fields_) {
-        if (Lower(field->FieldName()) == wanted) return *field;
-    }
-    throw Exception(Format("Field '%s' not found", name));
+    auto found = byName_.find(Lower(name));
+    if (found == byName_.end()) throw Exception(Format("Field '%s' not found", name));
+    return *found->second;
 }
 
 Field& Query::FieldByIndex(std::size_t index) {

@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/Field.h"
 #include "platform/dataset/Param.h"
+#include "platform/dataset/SqlText.h"
 
 namespace platform::dataset {
 
@@ -90,7 +92,12 @@ class Query {
 
     Connection& connection_;
     std::string text_;
-    std::map<std::string, Param> params_;  // by lower-case name
+    // What Compose needs of the text, worked out once when the text is set.
+    std::string sql_;  // the text in Windows-1252
+    std::vector<Token> tokens_;
+    ColumnTargets targets_;
+    std::unordered_map<std::string, Field*> byName_;  // lower-case name -> field
+    std::map<std::string, Param> params_;             // by lower-case name
     std::vector<std::unique_ptr<Field>> fields_;
     std::size_t declaredCount_ = 0;
     std::vector<Column> columns_;
