@@ -32,18 +32,17 @@ std::string Backticked(std::string_view name) {
 
 std::string Lower(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
     return out;
 }
 
 }  // namespace
 
 const ColumnInfo* TableInfo::Find(std::string_view column) const {
-    std::string wanted = Lower(column);
-    for (const ColumnInfo& info : columns) {
-        if (Lower(info.name) == wanted) return &info;
-    }
-    return nullptr;
+    auto found = byName.find(Lower(column));
+    return found == byName.end() ? nullptr : &columns[found->second];
 }
 
 void Connection::Result::Free() {
@@ -163,6 +162,7 @@ const TableInfo& Connection::Table(const std::string& table) {
         column.autoIncrement = (f.flags & AUTO_INCREMENT_FLAG) != 0;
         column.notNull = (f.flags & NOT_NULL_FLAG) != 0;
         column.hasDefault = (f.flags & NO_DEFAULT_VALUE_FLAG) == 0;
+        info.byName.try_emplace(Lower(column.name), info.columns.size());
         info.columns.push_back(std::move(column));
     }
     result.Free();

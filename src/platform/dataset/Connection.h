@@ -36,6 +36,7 @@ struct ColumnInfo {
 
 struct TableInfo {
     std::vector<ColumnInfo> columns;
+    std::unordered_map<std::string, std::size_t> byName;  // lower-case name -> index
     const ColumnInfo* Find(std::string_view column) const;  // by name, without regard to case
 };
 

@@ -76,6 +76,11 @@ Query::~Query() { connection_.Unregister(this); }
 
 void Query::SetText(std::string_view text) {
     Close();
+    if (text == text_) {
+        // The same statement again (an insert run for every row): only its values start over.
+        for (auto& [name, param] : params_) param.Clear();
+        return;
+    }
     text_ = std::string(text);
     sql_ = codepage::Utf8ToCp1252(text_);
     tokens_ = Tokenize(sql_);
