@@ -164,18 +164,21 @@ void TcadMonitorCozimar::RecebePedidos() {
     const bool temPedidos = !qpedidoext.IsEmpty();
     if (temPedidos) cod_sistema = retornaNumeroNota();
 
+    int64_t anterior = 0;  // the item of the previous row: several payments repeat an item
     while (!qpedidoext.Eof()) {
         const int64_t codigo = qpedidoext.FieldByName("codigo").AsInteger();
         const std::string cod = qpedidoext.FieldByName("cod").AsString();
+        const bool repetido = codigo == anterior;
+        anterior = codigo;
 
         const std::string existente = RetornaValori(
             "select codigo from items_atendimento where id_integracao = " + std::to_string(codigo),
             "C");
         if (!existente.empty()) {
-            // Stored already, by an earlier cycle whose online mark failed or as the previous
-            // reading of an item with several payments: left unmarked it would be selected in
-            // every cycle. A check that failed proves nothing, so that item waits.
-            if (existente != "ERRO") MarcaSincronizado(*this, codigo);
+            // Stored already by an earlier cycle whose online mark failed: left unmarked it would
+            // be selected in every cycle. A check that failed proves nothing, so that item waits;
+            // a row that repeats the item just stored and marked needs nothing more.
+            if (existente != "ERRO" && !repetido) MarcaSincronizado(*this, codigo);
             qpedidoext.Next();
             continue;
         }

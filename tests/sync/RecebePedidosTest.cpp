@@ -247,10 +247,10 @@ TEST_F(RecebePedidosTest, ItemWithTwoPaymentRowsIsStoredAndCountedOnce) {
     EXPECT_EQ(Locais("cod, receber"),
               (std::vector<std::string>{"11|" + n + "|40", "12|" + n + "|40"}));
     EXPECT_EQ(PendentesOnline(), "0");
-    // The second reading of item 11 finds it stored and only confirms its mark.
+    // The second reading of item 11 finds it stored and marked already.
     EXPECT_EQ(m.Log(),
               (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", "RECEBENDO PEDIDO 11", Marca(11),
-                                        Marca(11), "RECEBENDO PEDIDO 12", Marca(12)}));
+                                        "RECEBENDO PEDIDO 12", Marca(12)}));
 }
 
 TEST_F(RecebePedidosTest, ItemStoredByAnEarlierCycleIsMarkedButNotStoredAgain) {
@@ -392,6 +392,27 @@ TEST_F(RecebePedidosTest, OnlineTableWithoutAListedColumnFailsEveryCycleAndLoses
     EXPECT_EQ(PendentesOnline(), "1");
 
     m.online.Executa("alter table items_atendimento add column id_integracao int");
+    m.modulo->Sincroniza();
+    EXPECT_EQ(Locais("status_integracao"), (std::vector<std::string>{"11|N"}));
+    EXPECT_EQ(PendentesOnline(), "0");
+}
+
+TEST_F(RecebePedidosTest, NumberingTableWithoutAutoIncrementFailsEveryCycleAndLosesNothing) {
+    ItemOnline(m.online, 11, 500);
+    m.local.Executa("alter table numero_nota modify numero int not null");
+
+    m.modulo->Sincroniza();
+    m.modulo->Sincroniza();
+
+    std::vector<std::string> falhas;
+    for (const auto& linha : m.Log())
+        if (linha.starts_with("RECEBENDO")) falhas.push_back(linha);
+    EXPECT_EQ(falhas, std::vector<std::string>(
+                          2, "RECEBENDO TABELA PEDIDO. Erro: Field 'numero' must have a value"));
+    EXPECT_EQ(Valor(m.local, "select count(*) from items_atendimento"), "0");
+    EXPECT_EQ(PendentesOnline(), "1");
+
+    m.local.Executa("alter table numero_nota modify numero int not null auto_increment");
     m.modulo->Sincroniza();
     EXPECT_EQ(Locais("status_integracao"), (std::vector<std::string>{"11|N"}));
     EXPECT_EQ(PendentesOnline(), "0");
