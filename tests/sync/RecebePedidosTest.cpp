@@ -248,9 +248,8 @@ TEST_F(RecebePedidosTest, ItemWithTwoPaymentRowsIsStoredAndCountedOnce) {
               (std::vector<std::string>{"11|" + n + "|40", "12|" + n + "|40"}));
     EXPECT_EQ(PendentesOnline(), "0");
     // The second reading of item 11 finds it stored and marked already.
-    EXPECT_EQ(m.Log(),
-              (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", "RECEBENDO PEDIDO 11", Marca(11),
-                                        "RECEBENDO PEDIDO 12", Marca(12)}));
+    EXPECT_EQ(m.Log(), (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", "RECEBENDO PEDIDO 11",
+                                                 Marca(11), "RECEBENDO PEDIDO 12", Marca(12)}));
 }
 
 TEST_F(RecebePedidosTest, ItemStoredByAnEarlierCycleIsMarkedButNotStoredAgain) {
@@ -375,47 +374,52 @@ TEST_F(RecebePedidosTest, FailedDuplicateCheckSkipsTheItemWithoutMarkingIt) {
                                                  Marca(12)}));
 }
 
-TEST_F(RecebePedidosTest, OnlineTableWithoutAListedColumnFailsEveryCycleAndLosesNothing) {
-    ItemOnline(m.online, 11, 500);
-    m.online.Executa("alter table items_atendimento drop column id_integracao");
+TEST_F(RecebePedidosTest, BrokenTableFailsThePhaseEveryCycleAndLosesNothing) {
+    struct Caso {
+        const char* nome;
+        bool local;  // which database the table belongs to
+        const char* quebra;
+        const char* erro;
+        const char* conserta;
+    };
+    const Caso casos[] = {
+        {"online item table lacking a listed column", false,
+         "alter table items_atendimento drop column id_integracao",
+         "RECEBENDO TABELA PEDIDO. Erro: Field 'id_integracao' not found",
+         "alter table items_atendimento add column id_integracao int"},
+        {"numbering table without auto-increment", true,
+         "alter table numero_nota modify numero int not null",
+         "RECEBENDO TABELA PEDIDO. Erro: Field 'numero' must have a value",
+         "alter table numero_nota modify numero int not null auto_increment"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::ModuloTeste m;
+        teste::BancoTeste& banco = caso.local ? m.local : m.online;
+        ItemOnline(m.online, 11, 500);
+        banco.Executa(caso.quebra);
 
-    m.modulo->Sincroniza();
-    m.modulo->Sincroniza();
+        m.modulo->Sincroniza();
+        m.modulo->Sincroniza();
 
-    std::vector<std::string> falhas;
-    for (const auto& linha : m.Log())
-        if (linha.starts_with("RECEBENDO")) falhas.push_back(linha);
-    EXPECT_EQ(falhas, std::vector<std::string>(
-                          2, "RECEBENDO TABELA PEDIDO. Erro: Field 'id_integracao' not found"));
-    EXPECT_EQ(Valor(m.local, "select count(*) from items_atendimento"), "0");
-    EXPECT_TRUE(Numeros().empty());
-    EXPECT_EQ(PendentesOnline(), "1");
+        std::vector<std::string> falhas;
+        for (const auto& linha : m.Log())
+            if (linha.starts_with("RECEBENDO")) falhas.push_back(linha);
+        EXPECT_EQ(falhas, std::vector<std::string>(2, caso.erro));
+        EXPECT_EQ(Valor(m.local, "select count(*) from items_atendimento"), "0");
+        EXPECT_EQ(Valor(m.local, "select count(*) from numero_nota"), "0");
+        EXPECT_EQ(
+            Valor(m.online, "select count(*) from items_atendimento where sincronizado = 'N'"),
+            "1");
 
-    m.online.Executa("alter table items_atendimento add column id_integracao int");
-    m.modulo->Sincroniza();
-    EXPECT_EQ(Locais("status_integracao"), (std::vector<std::string>{"11|N"}));
-    EXPECT_EQ(PendentesOnline(), "0");
-}
-
-TEST_F(RecebePedidosTest, NumberingTableWithoutAutoIncrementFailsEveryCycleAndLosesNothing) {
-    ItemOnline(m.online, 11, 500);
-    m.local.Executa("alter table numero_nota modify numero int not null");
-
-    m.modulo->Sincroniza();
-    m.modulo->Sincroniza();
-
-    std::vector<std::string> falhas;
-    for (const auto& linha : m.Log())
-        if (linha.starts_with("RECEBENDO")) falhas.push_back(linha);
-    EXPECT_EQ(falhas, std::vector<std::string>(
-                          2, "RECEBENDO TABELA PEDIDO. Erro: Field 'numero' must have a value"));
-    EXPECT_EQ(Valor(m.local, "select count(*) from items_atendimento"), "0");
-    EXPECT_EQ(PendentesOnline(), "1");
-
-    m.local.Executa("alter table numero_nota modify numero int not null auto_increment");
-    m.modulo->Sincroniza();
-    EXPECT_EQ(Locais("status_integracao"), (std::vector<std::string>{"11|N"}));
-    EXPECT_EQ(PendentesOnline(), "0");
+        banco.Executa(caso.conserta);
+        m.modulo->Sincroniza();
+        EXPECT_EQ(Linhas(m.local, "select id_integracao, status_integracao from items_atendimento"),
+                  (std::vector<std::string>{"11|N"}));
+        EXPECT_EQ(
+            Valor(m.online, "select count(*) from items_atendimento where sincronizado = 'N'"),
+            "0");
+    }
 }
 
 // Runs `acao` once on the loop's thread, at the first pump at which `condicao` holds. The pump

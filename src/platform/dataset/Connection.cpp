@@ -8,6 +8,7 @@
 
 #include "platform/Exception.h"
 #include "platform/dataset/ColumnTypes.h"
+#include "platform/dataset/Names.h"
 #include "platform/dataset/Query.h"
 #include "platform/dataset/SqlText.h"
 
@@ -20,23 +21,6 @@ constexpr const char* kSessionInit =
     "','), ',ANSI_QUOTES,', ','), ',NO_BACKSLASH_ESCAPES,', ','))";
 
 std::once_flag libraryInit;
-
-std::string Backticked(std::string_view name) {
-    std::string out = "`";
-    for (char c : name) {
-        out += c;
-        if (c == '`') out += '`';
-    }
-    return out + "`";
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-}
 
 }  // namespace
 

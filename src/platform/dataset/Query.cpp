@@ -7,34 +7,17 @@
 
 #include "platform/Exception.h"
 #include "platform/codepage/Cp1252.h"
+#include "platform/dataset/Names.h"
 #include "platform/dataset/SqlText.h"
 
 namespace platform::dataset {
 namespace {
-
-// Column and parameter names are ASCII; the C locale's tolower is not needed.
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-}
 
 bool IsAscii(std::string_view text) {
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
     return true;
-}
-
-std::string Backticked(std::string_view name) {
-    std::string out = "`";
-    for (char c : name) {
-        out += c;
-        if (c == '`') out += '`';
-    }
-    return out + "`";
 }
 
 bool Accepts(FieldKind declared, ColumnKind actual) {
