@@ -101,6 +101,25 @@ double TempoDeProcessador() {
            static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
+// Seconds one activity-log line takes, averaged: a one-row insert committed on its own, which is
+// what most of the import's statements are, as opposed to the bare round trip of SELECT 1.
+double LinhaDeLog(TcadMonitorCozimar& modulo) {
+    constexpr int kLinhas = 500;
+    modulo.Gravalog("aquecimento");
+    const auto inicio = Relogio::now();
+    for (int i = 0; i < kLinhas; ++i) modulo.Gravalog("medida");
+    const std::chrono::duration<double> tempo = Relogio::now() - inicio;
+    return tempo.count() / kLinhas;
+}
+
+// Seconds of user-mode processor time this process has used so far.
+double TempoDeUsuario() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return static_cast<double>(uso.ru_utime.tv_sec) +
+           static_cast<double>(uso.ru_utime.tv_usec) / 1e6;
+}
+
 int Conta(teste::BancoTeste& banco, const std::string& sql) {
     return std::stoi(banco.Valor(sql).value_or("0"));
 }
@@ -114,6 +133,8 @@ int main() {
 
         const double idaLocal = RodadaDeIda(m.modulo->con);
         const double idaOnline = RodadaDeIda(m.modulo->con_externo);
+        const double linhaDeLog = LinhaDeLog(*m.modulo);
+        m.local.Executa("delete from log_monitor");
         m.modulo->con.Disconnect();
         m.modulo->con_externo.Disconnect();
 
@@ -121,6 +142,7 @@ int main() {
         const uint64_t onlineAntes = Perguntas(m.online);
         const auto inicio = Relogio::now();
         const double processadorAntes = TempoDeProcessador();
+        const double usuarioAntes = TempoDeUsuario();
         int ciclos = 0, pendentes = kItens;
         while (pendentes > 0 && ciclos < 10) {
             m.modulo->Sincroniza();
@@ -130,6 +152,7 @@ int main() {
         }
         const std::chrono::duration<double> tempo = Relogio::now() - inicio;
         const double processador = TempoDeProcessador() - processadorAntes;
+        const double usuario = TempoDeUsuario() - usuarioAntes;
         // Our own statements inside the window: the closing counter reads, one pending count
         // per cycle.
         const double localDelta = static_cast<double>(Perguntas(m.local) - localAntes - 1);
@@ -153,7 +176,11 @@ int main() {
         std::printf("SELECT 1 round trip:        local %.1f us, online %.1f us\n", idaLocal * 1e6,
                     idaOnline * 1e6);
         std::printf("time / (statements x round trip): %.2f\n", tempo.count() / esperado);
-        std::printf("client processor time:      %.0f us per item\n", processador / kItens * 1e6);
+        std::printf("one log line (insert, own commit): %.1f us\n", linhaDeLog * 1e6);
+        std::printf("time / (statements x log line):   %.2f\n",
+                    tempo.count() / ((localDelta + onlineDelta) * linhaDeLog));
+        std::printf("client processor time:      %.0f us per item (%.0f us in user mode)\n",
+                    processador / kItens * 1e6, usuario / kItens * 1e6);
         std::printf("peak memory (ru_maxrss):    %.1f MB\n", uso.ru_maxrss / 1024.0);
         return importados == kItens && pedidos == kPedidos && pendentes == 0 ? 0 : 1;
     } catch (const std::exception& erro) {
