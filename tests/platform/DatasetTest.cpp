@@ -84,6 +84,49 @@ TEST_F(DatasetTest, UpdateWithoutWholeKeyFindsTheRowByEveryValueRead) {
     EXPECT_EQ(Um("select idade from pessoa where codigo = 5"), "21");
 }
 
+TEST_F(DatasetTest, RowWithoutKeyIsFoundEvenWhenSomeValuesDoNotReadBackAsStored) {
+    banco.Executa("create table inexata (taxa float, nome varchar(20), b varbinary(4), n int)");
+    banco.Executa("insert into inexata values (7.3, 'João 😀', x'ff00', 1), (7.3, 'x', null, 2)");
+    Query q(con);
+    q.SetText("select taxa, nome, b, n from inexata where n = 1");
+    q.Open();
+    q.Edit();
+    q.FieldByName("n").SetInteger(10);
+    q.Post();
+    EXPECT_EQ(Um("select group_concat(n order by n) from inexata"), "2,10");
+}
+
+TEST_F(DatasetTest, UpdateOfARowThatIsGoneFailsInsteadOfPassingForWritten) {
+    banco.Executa("insert into pessoa (codigo, nome) values (1, 'Ana')");
+    Query q(con);
+    q.SetText("select codigo, nome from pessoa where codigo = 1");
+    q.Open();
+    banco.Executa("delete from pessoa");
+    q.Edit();
+    q.FieldByName("nome").SetString("Bia");
+    try {
+        q.Post();
+        FAIL();
+    } catch (const platform::Exception& e) {
+        EXPECT_STREQ(e.what(), "Row cannot be located for update");
+    }
+}
+
+TEST_F(DatasetTest, TextColumnsAreCutToTheirWidthInBytes) {
+    banco.Executa("create table nota (id int primary key, curta tinytext, longa varchar(300))");
+    Query cmd(con);
+    cmd.SetText("insert into nota (id, curta, longa) values (1, :c, :c)");
+    cmd.ParamByName("c").SetString([] {
+        std::string texto;
+        for (int i = 0; i < 300; ++i) texto += "é";
+        return texto;
+    }());
+    cmd.ExecSQL();
+    EXPECT_EQ(Um("select concat(char_length(curta), '|', length(curta), '|', char_length(longa)) "
+                 "from nota"),
+              "127|254|300");
+}
+
 TEST_F(DatasetTest, TextsAreCutToTheColumnWidthOnAStrictServer) {
     ASSERT_NE(Um("select @@global.sql_mode").find("STRICT_TRANS_TABLES"), std::string::npos);
     Query q(con);
@@ -287,15 +330,20 @@ TEST_F(DatasetTest, EachStatementAndEachPostIsOneRoundTrip) {
 TEST(DatasetAnsiQuotesTest, DoubleQuotesDelimitTextsWhateverTheServerMode) {
     teste::ServidorPrivado servidor("ansi", 33071);
     teste::BancoTeste banco(servidor.servidor(), "");
-    banco.Executa("set global sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES'");
     banco.Executa("create table t (a varchar(20))");
-    Connection con;
-    con.SetSettings(banco.Ajustes());
-    Query cmd(con);
-    cmd.SetText(std::string("insert into t (a) values (\"S\"), (") + QuotedStr("a\\b") + ")");
-    cmd.ExecSQL();
-    EXPECT_EQ(banco.Valor("select group_concat(a order by binary a) from t").value_or(""),
-              "S,a\\b");
+    for (const char* modo : {"ANSI_QUOTES,NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES", "ANSI", "ORACLE",
+                             "MSSQL,NO_BACKSLASH_ESCAPES"}) {
+        SCOPED_TRACE(modo);
+        banco.Executa("delete from t");
+        banco.Executa(std::string("set global sql_mode = '") + modo + "'");
+        Connection con;  // a session takes the server's mode when it starts
+        con.SetSettings(banco.Ajustes());
+        Query cmd(con);
+        cmd.SetText(std::string("insert into t (a) values (\"S\"), (") + QuotedStr("a\\b") + ")");
+        cmd.ExecSQL();
+        EXPECT_EQ(banco.Valor("select group_concat(a order by binary a) from t").value_or(""),
+                  "S,a\\b");
+    }
 }
 
 }  // namespace

@@ -374,6 +374,8 @@ TEST_F(ServiceApplicationInstallTest, InstallWritesTheUnitAndUninstallRemovesIt)
                   ExecutablePath() +
                   "\n"
                   "Restart=on-failure\n"
+                  "RestartSec=30\n"
+                  "TimeoutStopSec=600\n"
                   "\n"
                   "[Install]\n"
                   "WantedBy=multi-user.target\n");

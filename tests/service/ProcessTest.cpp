@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <systemd/sd-daemon.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -165,9 +166,12 @@ TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCycle
     auto log = Log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.front(), "TIMER CNFIGURADO PARA 200");
-    EXPECT_EQ(log.back(), "PAROU SERVICO");
-    for (std::size_t i = 1; i + 1 < log.size(); ++i) {
-        EXPECT_TRUE(Comeca(log[i], kLinhaParametros)) << log[i];
+    // A stop that lands inside a cycle comes before that cycle's own line.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PAROU SERVICO"), 1);
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        if (log[i] != "PAROU SERVICO") {
+            EXPECT_TRUE(Comeca(log[i], kLinhaParametros)) << log[i];
+        }
     }
 }
 
@@ -326,6 +330,8 @@ TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns)
                           fs::canonical(p.Executavel()).string() +
                           "\"\n"
                           "Restart=on-failure\n"
+                          "RestartSec=30\n"
+                          "TimeoutStopSec=600\n"
                           "\n"
                           "[Install]\n"
                           "WantedBy=multi-user.target\n");

@@ -49,6 +49,20 @@ bool IsTextType(int type, unsigned int charsetnr) {
     return KindOf(type, charsetnr) == ColumnKind::Text;
 }
 
+bool IsLongText(int type) {
+    switch (static_cast<enum_field_types>(type)) {
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsInexact(int type) { return static_cast<enum_field_types>(type) == MYSQL_TYPE_FLOAT; }
+
 std::size_t CharacterWidth(unsigned long length, unsigned int charsetnr) {
     unsigned int perCharacter = 1;
     if (const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_nr(charsetnr)) {

@@ -15,10 +15,15 @@
 namespace platform::dataset {
 namespace {
 
-// Removes the two modes under which composed statements would read differently.
+// Removes the modes under which composed statements would read differently: double quotes
+// as identifiers (also implied by the combination modes, which the server lists beside their
+// parts) and backslashes taken literally.
 constexpr const char* kSessionInit =
-    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, "
-    "','), ',ANSI_QUOTES,', ','), ',NO_BACKSLASH_ESCAPES,', ','))";
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM "
+    "REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE("
+    "CONCAT(',', @@SESSION.sql_mode, ','), ',ANSI_QUOTES,', ','), ',NO_BACKSLASH_ESCAPES,', ','),"
+    " ',ANSI,', ','), ',DB2,', ','), ',MAXDB,', ','), ',MSSQL,', ','), ',ORACLE,', ','),"
+    " ',POSTGRESQL,', ','))";
 
 std::once_flag libraryInit;
 
@@ -57,6 +62,11 @@ void Connection::Connect() {
     if (!mysql) throw Exception("Out of memory");
     unsigned int connectTimeout = 15;
     mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    // A connection that went silent (a half-open link) fails its statement instead of holding
+    // the cycle, and the connection's lock, for ever.
+    unsigned int ioTimeout = 300;
+    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
+    mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
     // The wire carries UTF-8; the program's side converts to and from Windows-1252 itself, one
     // UTF-16 unit at a time, so that every unit the code page lacks becomes its own "?".
     mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -64,7 +74,7 @@ void Connection::Connect() {
     const char* host = settings_.hostName.empty() ? nullptr : settings_.hostName.c_str();
     if (!mysql_real_connect(mysql, host, settings_.user.c_str(), settings_.password.c_str(),
                             settings_.database.c_str(), static_cast<unsigned int>(settings_.port),
-                            nullptr, 0)) {
+                            nullptr, CLIENT_FOUND_ROWS)) {
         std::string message = mysql_error(mysql);
         mysql_close(mysql);
         throw Exception(message);
@@ -111,6 +121,11 @@ unsigned long long Connection::LastInsertId() const {
     return mysql_ ? mysql_insert_id(mysql_) : 0;
 }
 
+unsigned long long Connection::FoundRows() const {
+    std::lock_guard lock(mutex_);
+    return mysql_ ? mysql_affected_rows(mysql_) : 0;
+}
+
 const TableInfo& Connection::Table(const std::string& table) {
     auto lock = Lock();
     if (auto known = written_.find(table); known != written_.end()) return *known->second;
@@ -142,6 +157,7 @@ const TableInfo& Connection::Table(const std::string& table) {
         column.name = f.org_name && *f.org_name ? f.org_name : f.name;
         column.isText = IsTextType(f.type, f.charsetnr);
         column.width = CharacterWidth(f.length, f.charsetnr);
+        column.widthInBytes = IsLongText(f.type);
         column.primaryKey = (f.flags & PRI_KEY_FLAG) != 0;
         column.autoIncrement = (f.flags & AUTO_INCREMENT_FLAG) != 0;
         column.notNull = (f.flags & NOT_NULL_FLAG) != 0;

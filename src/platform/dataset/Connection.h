@@ -26,8 +26,9 @@ struct ConnectionSettings {
 // What a table declares for one of its columns, as the server reports it.
 struct ColumnInfo {
     std::string name;
-    bool isText = false;    // character column: texts written into it are cut to `width`
-    std::size_t width = 0;  // characters, for a character column
+    bool isText = false;        // character column: texts written into it are cut to `width`
+    std::size_t width = 0;      // characters, for a character column
+    bool widthInBytes = false;  // a TEXT column, whose width counts bytes (UTF-8) instead
     bool primaryKey = false;
     bool autoIncrement = false;
     bool notNull = false;
@@ -36,7 +37,7 @@ struct ColumnInfo {
 
 struct TableInfo {
     std::vector<ColumnInfo> columns;
-    std::unordered_map<std::string, std::size_t> byName;  // lower-case name -> index
+    std::unordered_map<std::string, std::size_t> byName;    // lower-case name -> index
     const ColumnInfo* Find(std::string_view column) const;  // by name, without regard to case
 };
 
@@ -70,6 +71,8 @@ class Connection {
     struct Result;
     Result Run(const std::string& statement);
     unsigned long long LastInsertId() const;
+    // Rows the last statement found (an update counts the rows it matched, changed or not).
+    unsigned long long FoundRows() const;
     // The columns of `table` (as written in a statement), read once per connection.
     const TableInfo& Table(const std::string& table);
     void Register(Query* query);

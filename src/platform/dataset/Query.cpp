@@ -39,8 +39,21 @@ bool Accepts(FieldKind declared, ColumnKind actual) {
     return false;
 }
 
-std::string CutTo(std::string cp1252, std::size_t width) {
-    if (width > 0 && cp1252.size() > width) cp1252.resize(width);
+// A Windows-1252 text cut to what `column` holds: characters, or UTF-8 bytes for a TEXT column.
+std::string CutFor(std::string cp1252, const ColumnInfo* column) {
+    if (!column || !column->isText || column->width == 0) return cp1252;
+    if (!column->widthInBytes) {
+        if (cp1252.size() > column->width) cp1252.resize(column->width);
+        return cp1252;
+    }
+    std::size_t bytes = 0, keep = 0;
+    for (; keep < cp1252.size(); ++keep) {
+        char16_t unit = codepage::Cp1252ToUnit(static_cast<unsigned char>(cp1252[keep]));
+        std::size_t size = unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        if (bytes + size > column->width) break;
+        bytes += size;
+    }
+    cp1252.resize(keep);
     return cp1252;
 }
 
@@ -93,24 +106,28 @@ std::string Query::Compose() {
     const ColumnTargets& targets = targets_;
 
     // The table's widths are needed only when some text may be longer than one character.
+    // Without them (a user who may write a table but not read it) texts go uncut.
     const TableInfo* info = nullptr;
     for (const auto& [index, column] : targets.columnOfToken) {
         const Token& t = tokens[index];
-        bool longText =
-            t.kind == TokenKind::Literal
-                ? t.end - t.begin > 3
-                : params_[Lower(t.param)].IsText() && params_[Lower(t.param)].Value()->size() > 1;
+        bool longText = t.kind == TokenKind::Literal
+                            ? t.end - t.begin > 3
+                            : params_[t.param].IsText() && params_[t.param].Value()->size() > 1;
         if (longText) {
-            info = &connection_.Table(targets.table);
+            try {
+                info = &connection_.Table(targets.table);
+            } catch (const Exception&) {
+                info = nullptr;
+            }
             break;
         }
     }
-    auto widthOf = [&](std::size_t index) -> std::size_t {
-        if (!info) return 0;
+    auto columnOf = [&](std::size_t index) -> const ColumnInfo* {
+        if (!info) return nullptr;
         auto target = targets.columnOfToken.find(index);
-        if (target == targets.columnOfToken.end()) return 0;
+        if (target == targets.columnOfToken.end()) return nullptr;
         const ColumnInfo* column = info->Find(target->second);
-        return column && column->isText ? column->width : 0;
+        return column && column->isText ? column : nullptr;
     };
 
     std::string out;
@@ -123,15 +140,15 @@ std::string Query::Compose() {
             if (param.IsNull()) {
                 out += "NULL";
             } else if (param.Quoted()) {
-                out += QuotedStr(CutTo(codepage::Utf8ToCp1252(*param.Value()), widthOf(i)));
+                out += QuotedStr(CutFor(codepage::Utf8ToCp1252(*param.Value()), columnOf(i)));
             } else {
                 out += *param.Value();
             }
-        } else if (t.kind == TokenKind::Literal && widthOf(i) > 0) {
+        } else if (t.kind == TokenKind::Literal && columnOf(i)) {
             std::string value = LiteralValue(piece);
-            if (value.size() > widthOf(i)) {
-                value = CutTo(std::move(value), widthOf(i));
-                out += piece.front() == '"' ? DoubleQuotedStr(value) : QuotedStr(value);
+            std::string cut = CutFor(value, columnOf(i));
+            if (cut.size() < value.size()) {
+                out += piece.front() == '"' ? DoubleQuotedStr(cut) : QuotedStr(cut);
             } else {
                 out += piece;
             }
@@ -179,6 +196,7 @@ void Query::ReadResult(Connection::Result& result) {
             column.table = (f.db && *f.db ? Backticked(f.db) + "." : "") + Backticked(f.org_table);
         }
         column.kind = KindOf(f.type, f.charsetnr);
+        column.exact = !IsInexact(f.type);
         columns_.push_back(std::move(column));
     }
     rows_.clear();
@@ -322,8 +340,7 @@ std::string Query::Literal(const std::optional<std::string>& value, const Column
     if (!value) return "NULL";
     bool text = info && info->isText;
     if (info && !text) return QuotedStr(*value);
-    std::string bytes = codepage::Utf8ToCp1252(*value);
-    if (text) bytes = CutTo(std::move(bytes), info->width);
+    std::string bytes = CutFor(codepage::Utf8ToCp1252(*value), info);
     return codepage::Cp1252ToUtf8(QuotedStr(bytes));
 }
 
@@ -377,17 +394,25 @@ void Query::Update(const std::string& table, const TableInfo& info) {
     bool byKey =
         hasKey && std::all_of(info.columns.begin(), info.columns.end(),
                               [&](const ColumnInfo& c) { return !c.primaryKey || inRowSet(c); });
+    // Values that do not read back as stored (FLOAT, bytes, characters the code page lacks)
+    // cannot find their row and are left out of the search.
     std::string where;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].table != table) continue;
         const ColumnInfo* column = info.Find(columns_[c].orgName);
         if (byKey && !(column && column->primaryKey)) continue;
+        if (!byKey && (!columns_[c].exact || columns_[c].kind == ColumnKind::Binary ||
+                       (original[c] && !IsAscii(*original[c]))))
+            continue;
         if (!where.empty()) where += " AND ";
         where += Backticked(columns_[c].orgName) + " <=> " + Literal(original[c], nullptr);
     }
+    if (where.empty()) where = "1 = 1";
     std::string statement = "UPDATE " + table + " SET " + sets + " WHERE " + where;
     if (!byKey) statement += " LIMIT 1";
     connection_.Run(statement).Free();
+    // A row that is gone (or could not be told apart) must not pass for written.
+    if (connection_.FoundRows() == 0) throw Exception("Row cannot be located for update");
 }
 
 }  // namespace platform::dataset

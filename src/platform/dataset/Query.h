@@ -79,6 +79,7 @@ class Query {
         std::string table;    // the table it belongs to, qualified and quoted; empty for
                               // an expression
         ColumnKind kind;
+        bool exact;  // a value read compares equal to the stored one (not so for FLOAT)
     };
 
     std::string Compose();

@@ -138,6 +138,11 @@ std::string UnitText(const ServiceDefinition& service, const std::string& execut
     text += "Type=notify\n";
     text += "ExecStart=" + ExecStartValue(executablePath) + "\n";
     text += "Restart=on-failure\n";
+    // A start that fails at once (a database not up yet) is tried again every half minute,
+    // without running into the manager's limit of quick restarts.
+    text += "RestartSec=30\n";
+    // A stop lets the running cycle finish; an import cut short would leave its order unsettled.
+    text += "TimeoutStopSec=600\n";
     text += "\n[Install]\n";
     text += "WantedBy=multi-user.target\n";
     return text;
