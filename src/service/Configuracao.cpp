@@ -14,15 +14,17 @@ platform::dataset::ConnectionSettings Ajustes(const std::string& host, const std
     return {host, banco, platform::StrToInt(porta), usuario, senha};
 }
 
+std::string Ler(const std::string& arquivo, const char* chave, const char* padrao) {
+    return platform::ini::ReadPrivateProfileString(arquivo, kSecao, chave, padrao);
+}
+
 }  // namespace
 
 std::string TcadMonitorCozimar::ArquivoConfiguracao() const { return pasta_ + "MONITOR.INI"; }
 
 bool TcadMonitorCozimar::inicializavariaveis() {
     const std::string arquivo = ArquivoConfiguracao();
-    auto ler = [&](const char* chave, const char* padrao) {
-        return platform::ini::ReadPrivateProfileString(arquivo, kSecao, chave, padrao);
-    };
+    auto ler = [&](const char* chave, const char* padrao) { return Ler(arquivo, chave, padrao); };
     host = ler("HOST", "");
     banco = ler("BANCO", "ERP");
     porta = ler("PORTA", "3306");
@@ -63,9 +65,7 @@ bool TcadMonitorCozimar::inicializavariaveis() {
 
 void TcadMonitorCozimar::RelerConfiguracao() {
     const std::string arquivo = ArquivoConfiguracao();
-    auto ler = [&](const char* chave, const char* padrao) {
-        return platform::ini::ReadPrivateProfileString(arquivo, kSecao, chave, padrao);
-    };
+    auto ler = [&](const char* chave, const char* padrao) { return Ler(arquivo, chave, padrao); };
     tempo = platform::StrToInt(ler("TEMPOPEDIDOCOZIMAR", "60000"));
     _tipoatendimento = platform::StrToInt(ler("TIPOATENDIMENTO", "0"));
     hora_inicial = ler("HORAINICIAL", "00:00:00");

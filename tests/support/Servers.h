@@ -64,8 +64,8 @@ class BancoTeste {
     void* mysql_ = nullptr;
 };
 
-// The number of statements the server has received on the connection of `query`'s connection,
-// read through that same connection (the read itself counts one).
+// The number of statements the server has received on `conexao`, read through that same
+// connection (the read itself counts one).
 uint64_t PerguntasDaSessao(platform::dataset::Connection& conexao);
 
 std::string RaizDoProjeto();
