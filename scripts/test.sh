@@ -7,7 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 # Servers that were already running (a developer's) are left running afterwards.
 started=()
-for server in "local 33061" "online 33062"; do
+offset=${MONITOR_TEST_PORT_OFFSET:-0}
+for server in "local $((33061 + offset))" "online $((33062 + offset))"; do
   set -- $server
   if ! "$root/scripts/mariadb.sh" status "$1"; then
     "$root/scripts/mariadb.sh" start "$1" "$2"

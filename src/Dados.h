@@ -85,6 +85,16 @@ class TcadMonitorCozimar {
     std::string agrupa;
     double _total = 0, _troco = 0, _entrega = 0, _totaux = 0;
 
+    // What the cycle in progress (or the last one) brought in, for the service's status line;
+    // reset at the start of every cycle.
+    struct ResumoCiclo {
+        int pedidos = 0;   // local orders that received items
+        int itens = 0;     // items stored
+        int clientes = 0;  // sign-ups imported
+        int retidos = 0;   // rows set aside for their own data
+    };
+    ResumoCiclo resumo;
+
   private:
     bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro);
     std::string pasta_;

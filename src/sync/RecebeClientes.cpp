@@ -100,6 +100,7 @@ void TcadMonitorCozimar::RecebeClientes() {
         qusuarioext.FieldByName("cod").SetInteger(qauxi.FieldByName("codigo").AsInteger());
         qusuarioext.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
         qusuarioext.Post();
+        ++resumo.clientes;
 
         qusuarioext.Next();
     }

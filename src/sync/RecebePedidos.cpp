@@ -209,6 +209,8 @@ void TcadMonitorCozimar::RecebePedidos() {
         _total += qpedidoext.FieldByName("total").AsFloat();
 
         query1.ExecSQL();
+        if (resumo.itens == 0 || agrupa != cod) ++resumo.pedidos;
+        ++resumo.itens;
         MarcaSincronizado(*this, codigo);
         agrupa = cod;
         qpedidoext.Next();

@@ -24,6 +24,7 @@ void TcadMonitorCozimar::Sincroniza() {
     cod_sistema = 0;
     agrupa.clear();
     _total = _troco = _entrega = _totaux = 0;
+    resumo = {};
 
     std::exception_ptr falha;
     try {

@@ -50,10 +50,16 @@ void Shell(const std::string& comando) {
     if (std::system(comando.c_str()) != 0) throw std::runtime_error("command failed: " + comando);
 }
 
-Servidor ServidorLocal() { return Garante("local", 33061); }
-Servidor ServidorOnline() { return Garante("online", 33062); }
+int PortaDeTeste(int porta) {
+    const char* deslocamento = std::getenv("MONITOR_TEST_PORT_OFFSET");
+    return porta + (deslocamento ? std::atoi(deslocamento) : 0);
+}
 
-ServidorPrivado::ServidorPrivado(std::string nome, int porta) : servidor_{std::move(nome), porta} {
+Servidor ServidorLocal() { return Garante("local", PortaDeTeste(33061)); }
+Servidor ServidorOnline() { return Garante("online", PortaDeTeste(33062)); }
+
+ServidorPrivado::ServidorPrivado(std::string nome, int porta)
+    : servidor_{std::move(nome), PortaDeTeste(porta)} {
     Inicia();
 }
 

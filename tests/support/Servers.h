@@ -16,6 +16,10 @@ struct Servidor {
     int porta;
 };
 
+// A test server's port: `porta` moved by MONITOR_TEST_PORT_OFFSET when set, so that several
+// checkouts can run their suites side by side.
+int PortaDeTeste(int porta);
+
 // The two shared servers: one for the local ERP databases, one for the online databases.
 // Started on first use when not running. Tests never stop them.
 Servidor ServidorLocal();

@@ -27,6 +27,17 @@ constexpr const char* kSessionInit =
 
 std::once_flag libraryInit;
 
+// A statement the server refused for the data of its row: SQLSTATE classes 22 (data exception:
+// out of range, incorrect value, data too long) and 23 (integrity: NULL into NOT NULL,
+// duplicate key), and the refusals MariaDB reports under the general class (a field without a
+// default, an incorrect value for a column, an incorrect value of a function).
+ErrorKind KindOf(unsigned int code, const char* sqlstate) {
+    const std::string_view state(sqlstate ? sqlstate : "");
+    if (state.starts_with("22") || state.starts_with("23")) return ErrorKind::RowData;
+    if (code == 1364 || code == 1366 || code == 1525) return ErrorKind::RowData;
+    return ErrorKind::Transient;
+}
+
 }  // namespace
 
 const ColumnInfo* TableInfo::Find(std::string_view column) const {
@@ -95,13 +106,14 @@ void Connection::Disconnect() {
 void Connection::Fail() {
     std::string message = mysql_error(mysql_);
     unsigned int code = mysql_errno(mysql_);
+    const ErrorKind kind = KindOf(code, mysql_sqlstate(mysql_));
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR) {
         mysql_close(mysql_);
         mysql_ = nullptr;
         tables_.clear();
         written_.clear();
     }
-    throw Exception(message);
+    throw Exception(message, kind);
 }
 
 Connection::Result Connection::Run(const std::string& statement) {

@@ -80,7 +80,8 @@ double Field::AsFloat() const {
             return AsDateTime();
         default:
             if (!ParseFloat(text, value))
-                throw Exception(Format("'%s' is not a valid floating point value", text));
+                throw Exception(Format("'%s' is not a valid floating point value", text),
+                                ErrorKind::RowData);
             return value;
     }
 }
@@ -100,7 +101,7 @@ TDateTime Field::AsDateTime() const {
     }
     TDateTime value = 0;
     if (!TryParseSqlDateTime(text, value))
-        throw Exception(Format("'%s' is not a valid date and time", text));
+        throw Exception(Format("'%s' is not a valid date and time", text), ErrorKind::RowData);
     return value;
 }
 

@@ -9,7 +9,7 @@
 namespace platform::dataset {
 
 std::string SqlFloat(double value) {
-    if (!std::isfinite(value)) throw Exception("Invalid floating point value");
+    if (!std::isfinite(value)) throw Exception("Invalid floating point value", ErrorKind::RowData);
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
     if (std::strtod(buffer, nullptr) != value) std::snprintf(buffer, sizeof buffer, "%.17g", value);

@@ -57,7 +57,7 @@ std::optional<int32_t> ParseInt(std::string_view text) {
 
 int32_t StrToInt(std::string_view text) {
     if (auto value = ParseInt(text)) return *value;
-    throw Exception(Format("'%s' is not a valid integer value", text));
+    throw Exception(Format("'%s' is not a valid integer value", text), ErrorKind::RowData);
 }
 
 bool TryStrToInt(std::string_view text, int32_t& value) {
@@ -298,7 +298,7 @@ bool ReadSqlTime(std::string_view text, size_t& at, double& time) {
 
 TDateTime StrToTime(std::string_view text) {
     if (auto value = ParseTimeOfDay(text)) return *value;
-    throw Exception(Format("'%s' is not a valid time", text));
+    throw Exception(Format("'%s' is not a valid time", text), ErrorKind::RowData);
 }
 
 bool TryParseSqlDateTime(std::string_view text, TDateTime& value) {
