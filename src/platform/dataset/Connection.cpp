@@ -8,6 +8,7 @@
 
 #include "platform/Exception.h"
 #include "platform/dataset/ColumnTypes.h"
+#include "platform/dataset/FaultInjection.h"
 #include "platform/dataset/Names.h"
 #include "platform/dataset/Query.h"
 #include "platform/dataset/SqlText.h"
@@ -119,13 +120,27 @@ void Connection::Fail() {
 Connection::Result Connection::Run(const std::string& statement) {
     auto lock = Lock();
     Connect();
+    const FaultAction fault = NextStatementFault();
+    if (fault == FaultAction::FailBefore) InjectedLoss();
     if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0) Fail();
     Result result;
     if (mysql_field_count(mysql_) > 0) {
         result.handle = mysql_store_result(mysql_);
         if (!result.handle) Fail();
     }
+    if (fault == FaultAction::FailAfter) {
+        result.Free();
+        InjectedLoss();
+    }
     return result;
+}
+
+void Connection::InjectedLoss() {
+    mysql_close(mysql_);
+    mysql_ = nullptr;
+    tables_.clear();
+    written_.clear();
+    throw Exception("Lost connection to server during query (injected)");
 }
 
 unsigned long long Connection::LastInsertId() const {

@@ -85,6 +85,7 @@ class Connection {
 
   private:
     [[noreturn]] void Fail();
+    [[noreturn]] void InjectedLoss();  // closes the connection as a lost one, and throws
 
     ConnectionSettings settings_;
     st_mysql* mysql_ = nullptr;
