@@ -112,6 +112,24 @@ TEST_F(DatasetTest, UpdateOfARowThatIsGoneFailsInsteadOfPassingForWritten) {
     }
 }
 
+TEST_F(DatasetTest, UpdateOfARowThatNoValueReadCanIdentifyIsRefused) {
+    // Neither a key nor a value that reads back exactly: an update could hit any row.
+    banco.Executa("create table vaga (taxa float, b varbinary(4))");
+    banco.Executa("insert into vaga values (7.3, x'ff00'), (8.1, x'ee00')");
+    Query q(con);
+    q.SetText("select taxa, b from vaga where taxa > 8");
+    q.Open();
+    q.Edit();
+    q.FieldByName("taxa").SetFloat(9);
+    try {
+        q.Post();
+        FAIL();
+    } catch (const platform::Exception& e) {
+        EXPECT_STREQ(e.what(), "Row cannot be located for update");
+    }
+    EXPECT_EQ(Um("select group_concat(round(taxa, 1) order by taxa) from vaga"), "7.3,8.1");
+}
+
 TEST_F(DatasetTest, TextColumnsAreCutToTheirWidthInBytes) {
     banco.Executa("create table nota (id int primary key, curta tinytext, longa varchar(300))");
     Query cmd(con);

@@ -407,7 +407,8 @@ void Query::Update(const std::string& table, const TableInfo& info) {
         if (!where.empty()) where += " AND ";
         where += Backticked(columns_[c].orgName) + " <=> " + Literal(original[c], nullptr);
     }
-    if (where.empty()) where = "1 = 1";
+    // Nothing left to tell the row apart: any row could be hit, so none is.
+    if (where.empty()) throw Exception("Row cannot be located for update");
     std::string statement = "UPDATE " + table + " SET " + sets + " WHERE " + where;
     if (!byKey) statement += " LIMIT 1";
     connection_.Run(statement).Free();

@@ -66,7 +66,8 @@ class Query {
     // defaults apply to the others) and takes the generated auto-increment value; an existing
     // row is updated in its changed columns only, found by the table's primary key, or by all
     // the values read when the row set lacks part of that key. One statement, or none when
-    // nothing changed.
+    // nothing changed. Throws "Row cannot be located for update" when the row is gone, or when
+    // no value read can find it (only inexact or binary columns).
     void Post();
 
   private:
