@@ -1,6 +1,7 @@
 // The service's start and stop events and the timer's tick.
 
 #include "Dados.h"
+#include "platform/ScopeExit.h"
 
 void TcadMonitorCozimar::ServiceStart(bool& Started) { Started = inicializavariaveis(); }
 
@@ -11,11 +12,6 @@ void TcadMonitorCozimar::ServiceStop(bool& Stopped) {
 
 void TcadMonitorCozimar::TimerTimer() {
     Timer.SetEnabled(false);
-    try {
-        Sincroniza();
-    } catch (...) {
-        Timer.SetEnabled(true);
-        throw;
-    }
-    Timer.SetEnabled(true);
+    platform::ScopeExit religa([this] { Timer.SetEnabled(true); });
+    Sincroniza();
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Dados.h"
+#include "platform/ScopeExit.h"
 
 bool TcadMonitorCozimar::ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro) {
     try {
@@ -26,8 +27,12 @@ void TcadMonitorCozimar::Sincroniza() {
     _total = _troco = _entrega = _totaux = 0;
     resumo = {};
 
-    std::exception_ptr falha;
-    try {
+    // The closing step: both connections end with the cycle, whatever happens in it.
+    platform::ScopeExit desconecta([this] {
+        con.Disconnect();
+        con_externo.Disconnect();
+    });
+    {
         bool segue =
             ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
                         "ENVIANDO TABELA PARAMETROS. Erro: ") &&
@@ -57,10 +62,5 @@ void TcadMonitorCozimar::Sincroniza() {
                 ExecutaFase(&TcadMonitorCozimar::AtualizaStatusPedidos,
                             "ATUALIZANDO STATUS PEDIDO. Erro: ") &&
                 ExecutaFase(&TcadMonitorCozimar::RecebePedidos, "RECEBENDO TABELA PEDIDO. Erro: ");
-    } catch (...) {
-        falha = std::current_exception();
     }
-    con.Disconnect();
-    con_externo.Disconnect();
-    if (falha) std::rethrow_exception(falha);
 }

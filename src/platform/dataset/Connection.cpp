@@ -46,10 +46,9 @@ const ColumnInfo* TableInfo::Find(std::string_view column) const {
     return found == byName.end() ? nullptr : &columns[found->second];
 }
 
-void Connection::Result::Free() {
-    if (handle) mysql_free_result(static_cast<MYSQL_RES*>(handle));
-    handle = nullptr;
-}
+void MysqlCloser::operator()(MYSQL* mysql) const { mysql_close(mysql); }
+
+void ResultFreer::operator()(MYSQL_RES* result) const { mysql_free_result(result); }
 
 Connection::Connection() {
     std::call_once(libraryInit, [] { mysql_library_init(0, nullptr, nullptr); });
@@ -70,7 +69,8 @@ bool Connection::Connected() const {
 void Connection::Connect() {
     auto lock = Lock();
     if (mysql_) return;
-    MYSQL* mysql = mysql_init(nullptr);
+    MysqlHandle owner(mysql_init(nullptr));
+    MYSQL* mysql = owner.get();
     if (!mysql) throw Exception("Out of memory");
     unsigned int connectTimeout = 15;
     mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
@@ -87,70 +87,62 @@ void Connection::Connect() {
     if (!mysql_real_connect(mysql, host, settings_.user.c_str(), settings_.password.c_str(),
                             settings_.database.c_str(), static_cast<unsigned int>(settings_.port),
                             nullptr, CLIENT_FOUND_ROWS)) {
-        std::string message = mysql_error(mysql);
-        mysql_close(mysql);
-        throw Exception(message);
+        throw Exception(mysql_error(mysql));
     }
-    mysql_ = mysql;
+    mysql_ = std::move(owner);
 }
 
 void Connection::Disconnect() {
     auto lock = Lock();
     if (!mysql_) return;
     for (Query* query : std::set<Query*>(queries_)) query->Close();
-    mysql_close(mysql_);
-    mysql_ = nullptr;
+    Drop();
+}
+
+void Connection::Drop() {
+    mysql_.reset();
     tables_.clear();
     written_.clear();
 }
 
 void Connection::Fail() {
-    std::string message = mysql_error(mysql_);
-    unsigned int code = mysql_errno(mysql_);
-    const ErrorKind kind = KindOf(code, mysql_sqlstate(mysql_));
-    if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR) {
-        mysql_close(mysql_);
-        mysql_ = nullptr;
-        tables_.clear();
-        written_.clear();
-    }
+    std::string message = mysql_error(mysql_.get());
+    unsigned int code = mysql_errno(mysql_.get());
+    const ErrorKind kind = KindOf(code, mysql_sqlstate(mysql_.get()));
+    if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR)
+        Drop();
     throw Exception(message, kind);
 }
 
-Connection::Result Connection::Run(const std::string& statement) {
+ResultHandle Connection::Run(const std::string& statement) {
     auto lock = Lock();
     Connect();
     const FaultAction fault = NextStatementFault();
     if (fault == FaultAction::FailBefore) InjectedLoss();
-    if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0) Fail();
-    Result result;
-    if (mysql_field_count(mysql_) > 0) {
-        result.handle = mysql_store_result(mysql_);
-        if (!result.handle) Fail();
+    MYSQL* mysql = mysql_.get();
+    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) Fail();
+    ResultHandle result;
+    if (mysql_field_count(mysql) > 0) {
+        result.reset(mysql_store_result(mysql));
+        if (!result) Fail();
     }
-    if (fault == FaultAction::FailAfter) {
-        result.Free();
-        InjectedLoss();
-    }
+    if (fault == FaultAction::FailAfter) InjectedLoss();
     return result;
 }
 
 void Connection::InjectedLoss() {
-    mysql_close(mysql_);
-    mysql_ = nullptr;
-    tables_.clear();
-    written_.clear();
+    Drop();
     throw Exception("Lost connection to server during query (injected)");
 }
 
 unsigned long long Connection::LastInsertId() const {
     std::lock_guard lock(mutex_);
-    return mysql_ ? mysql_insert_id(mysql_) : 0;
+    return mysql_ ? mysql_insert_id(mysql_.get()) : 0;
 }
 
 unsigned long long Connection::FoundRows() const {
     std::lock_guard lock(mutex_);
-    return mysql_ ? mysql_affected_rows(mysql_) : 0;
+    return mysql_ ? mysql_affected_rows(mysql_.get()) : 0;
 }
 
 const TableInfo& Connection::Table(const std::string& table) {
@@ -172,10 +164,10 @@ const TableInfo& Connection::Table(const std::string& table) {
         written_[table] = &found->second;
         return found->second;
     }
-    Result result =
+    ResultHandle result =
         Run("SELECT * FROM " + Backticked(database) + "." + Backticked(name) + " LIMIT 0");
     TableInfo info;
-    auto* res = static_cast<MYSQL_RES*>(result.handle);
+    MYSQL_RES* res = result.get();
     unsigned int count = res ? mysql_num_fields(res) : 0;
     MYSQL_FIELD* fields = res ? mysql_fetch_fields(res) : nullptr;
     for (unsigned int i = 0; i < count; ++i) {
@@ -192,7 +184,6 @@ const TableInfo& Connection::Table(const std::string& table) {
         info.byName.try_emplace(Lower(column.name), info.columns.size());
         info.columns.push_back(std::move(column));
     }
-    result.Free();
     const TableInfo& stored = tables_.emplace(key, std::move(info)).first->second;
     written_[table] = &stored;
     return stored;

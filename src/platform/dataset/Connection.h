@@ -3,6 +3,7 @@
 // every statement commits by itself. Texts travel in Windows-1252; the session always treats
 // double quotes as string delimiters and backslashes as escapes, whatever the server's mode.
 
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,8 +11,19 @@
 #include <vector>
 
 struct st_mysql;
+struct st_mysql_res;
 
 namespace platform::dataset {
+
+// Connector/C handles, each released by its one close path when its owner goes.
+struct MysqlCloser {
+    void operator()(st_mysql* mysql) const;
+};
+struct ResultFreer {
+    void operator()(st_mysql_res* result) const;
+};
+using MysqlHandle = std::unique_ptr<st_mysql, MysqlCloser>;
+using ResultHandle = std::unique_ptr<st_mysql_res, ResultFreer>;
 
 class Query;
 
@@ -65,11 +77,10 @@ class Connection {
     std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(mutex_); }
 
     // --- for statement objects ---
-    // Runs one statement (Windows-1252 bytes) and returns its stored result, or nullptr for a
+    // Runs one statement (Windows-1252 bytes) and returns its stored result, or null for a
     // statement without one. Connects first when needed. A lost connection is closed, so that
     // the next statement connects anew; the failing statement throws all the same.
-    struct Result;
-    Result Run(const std::string& statement);
+    ResultHandle Run(const std::string& statement);
     unsigned long long LastInsertId() const;
     // Rows the last statement found (an update counts the rows it matched, changed or not).
     unsigned long long FoundRows() const;
@@ -78,17 +89,13 @@ class Connection {
     void Register(Query* query);
     void Unregister(Query* query);
 
-    struct Result {
-        void* handle = nullptr;  // MYSQL_RES*, owned by the caller through Free()
-        void Free();
-    };
-
   private:
     [[noreturn]] void Fail();
     [[noreturn]] void InjectedLoss();  // closes the connection as a lost one, and throws
+    void Drop();  // closes the connection and forgets what was learnt over it
 
     ConnectionSettings settings_;
-    st_mysql* mysql_ = nullptr;
+    MysqlHandle mysql_;
     std::set<Query*> queries_;
     std::unordered_map<std::string, TableInfo> tables_;          // by "database.table", lower case
     std::unordered_map<std::string, const TableInfo*> written_;  // by the text as written

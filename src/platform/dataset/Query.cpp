@@ -162,10 +162,9 @@ std::string Query::Compose() {
 void Query::Open() {
     auto lock = connection_.Lock();
     Close();
-    Connection::Result result = connection_.Run(Compose());
-    if (!result.handle) throw Exception("The statement returned no row set");
-    ReadResult(result);
-    result.Free();
+    ResultHandle result = connection_.Run(Compose());
+    if (!result) throw Exception("The statement returned no row set");
+    ReadResult(result.get());
     active_ = true;
     try {
         BindFields();
@@ -178,12 +177,10 @@ void Query::Open() {
 
 void Query::ExecSQL() {
     auto lock = connection_.Lock();
-    Connection::Result result = connection_.Run(Compose());
-    result.Free();
+    connection_.Run(Compose());
 }
 
-void Query::ReadResult(Connection::Result& result) {
-    auto* res = static_cast<MYSQL_RES*>(result.handle);
+void Query::ReadResult(st_mysql_res* res) {
     unsigned int count = mysql_num_fields(res);
     MYSQL_FIELD* fields = mysql_fetch_fields(res);
     columns_.clear();
@@ -362,7 +359,7 @@ void Query::Insert(const std::string& table, const TableInfo& info) {
         names += Backticked(columns_[c].orgName);
         values += Literal(buffer_[c], column);
     }
-    connection_.Run("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")").Free();
+    connection_.Run("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")");
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].table != table || buffer_[c]) continue;
         const ColumnInfo* column = info.Find(columns_[c].orgName);
@@ -411,7 +408,7 @@ void Query::Update(const std::string& table, const TableInfo& info) {
     if (where.empty()) throw Exception("Row cannot be located for update");
     std::string statement = "UPDATE " + table + " SET " + sets + " WHERE " + where;
     if (!byKey) statement += " LIMIT 1";
-    connection_.Run(statement).Free();
+    connection_.Run(statement);
     // A row that is gone (or could not be told apart) must not pass for written.
     if (connection_.FoundRows() == 0) throw Exception("Row cannot be located for update");
 }

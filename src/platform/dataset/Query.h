@@ -84,7 +84,7 @@ class Query {
     };
 
     std::string Compose();
-    void ReadResult(Connection::Result& result);
+    void ReadResult(st_mysql_res* result);
     void BindFields();
     const std::optional<std::string>* ValueAt(int column) const;
     void Assign(int column, std::optional<std::string> value);

@@ -53,32 +53,26 @@ void BlockControlSignals() {
 
 ControlDispatcher::ControlDispatcher(ControlQueue& queue) : queue_(queue) {
     sigset_t set = ControlSignals();
-    signals_ = signalfd(-1, &set, SFD_CLOEXEC);
-    if (signals_ < 0) throw SystemError();
-    ending_ = eventfd(0, EFD_CLOEXEC);
-    if (ending_ < 0) {
-        auto error = SystemError();
-        close(signals_);
-        throw error;
-    }
+    signals_ = FileDescriptor(signalfd(-1, &set, SFD_CLOEXEC));
+    if (!signals_.Valid()) throw SystemError();
+    ending_ = FileDescriptor(eventfd(0, EFD_CLOEXEC));
+    if (!ending_.Valid()) throw SystemError();
     thread_ = std::thread(&ControlDispatcher::Dispatch, this);
 }
 
 ControlDispatcher::~ControlDispatcher() {
     End();
     thread_.join();
-    close(ending_);
-    close(signals_);
 }
 
 void ControlDispatcher::End() {
     uint64_t one = 1;
-    while (write(ending_, &one, sizeof one) < 0 && errno == EINTR) {
+    while (write(ending_.Get(), &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
 void ControlDispatcher::Dispatch() {
-    pollfd watched[] = {{signals_, POLLIN, 0}, {ending_, POLLIN, 0}};
+    pollfd watched[] = {{signals_.Get(), POLLIN, 0}, {ending_.Get(), POLLIN, 0}};
     for (;;) {
         if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -87,7 +81,7 @@ void ControlDispatcher::Dispatch() {
         if (watched[1].revents != 0) return;
         if (watched[0].revents == 0) continue;
         signalfd_siginfo info{};
-        if (read(signals_, &info, sizeof info) != sizeof info) continue;
+        if (read(signals_.Get(), &info, sizeof info) != sizeof info) continue;
         if (auto code = CodeOf(static_cast<int>(info.ssi_signo))) queue_.Push(*code);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/FileDescriptor.h"
 #include "platform/service/ControlQueue.h"
 
 namespace platform::service {
@@ -33,9 +34,9 @@ class ControlDispatcher {
     void Dispatch();
 
     ControlQueue& queue_;
-    int signals_ = -1;  // signalfd of the control signals
-    int ending_ = -1;   // eventfd written by End
-    std::thread thread_;
+    FileDescriptor signals_;  // signalfd of the control signals
+    FileDescriptor ending_;   // eventfd written by End
+    std::thread thread_;      // joined before the descriptors close
 };
 
 }  // namespace platform::service

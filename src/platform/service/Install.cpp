@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/FileDescriptor.h"
 #include "platform/service/Executable.h"
 
 extern char** environ;
@@ -47,21 +48,21 @@ std::string GroupTarget(const std::string& loadGroup) {
 }
 
 void WriteNewFile(const std::string& path, const std::string& text) {
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file < 0) throw SystemError();
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!file.Valid()) throw SystemError();
     size_t written = 0;
     while (written < text.size()) {
-        ssize_t n = write(file, text.data() + written, text.size() - written);
+        ssize_t n = write(file.Get(), text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             auto error = SystemError();
-            close(file);
+            file.Close();
             unlink(path.c_str());
             throw error;
         }
         written += static_cast<size_t>(n);
     }
-    if (close(file) != 0) {
+    if (file.Close() != 0) {
         auto error = SystemError();
         unlink(path.c_str());
         throw error;
