@@ -4,14 +4,11 @@
 #include "platform/dataset/SqlText.h"
 
 void TcadMonitorCozimar::Gravalog(const std::string& log) {
-    // Held for the whole write: the start and stop lines come from the service thread while a
-    // cycle may be using the same connection.
-    auto vez = con.Lock();
-    if (!con.Connected()) con.Connect();
-    qlog.Close();
-    qlog.SetText(
+    // Set and run as one step under the connection's lock: the start and stop lines come from
+    // the service thread while a cycle may be using the same connection. Running connects `con`
+    // when it is not connected.
+    qlog.ExecSQL(
         "insert into log_monitor(data, hora, monitor, descricao)values(current_date, "
         "current_time, \"MONITORPEDIDOCOZIMAR\"," +
         platform::dataset::QuotedStr(log) + ")");
-    qlog.ExecSQL();
 }

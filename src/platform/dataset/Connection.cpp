@@ -61,13 +61,22 @@ void Connection::SetSettings(const ConnectionSettings& settings) {
     settings_ = settings;
 }
 
+ConnectionSettings Connection::Settings() const {
+    auto lock = Lock();
+    return settings_;
+}
+
 bool Connection::Connected() const {
-    std::lock_guard lock(mutex_);
+    auto lock = Lock();
     return mysql_ != nullptr;
 }
 
 void Connection::Connect() {
     auto lock = Lock();
+    ConnectLocked();
+}
+
+void Connection::ConnectLocked() {
     if (mysql_) return;
     MysqlHandle owner(mysql_init(nullptr));
     MYSQL* mysql = owner.get();
@@ -94,59 +103,59 @@ void Connection::Connect() {
 
 void Connection::Disconnect() {
     auto lock = Lock();
-    if (!mysql_) return;
-    for (Query* query : std::set<Query*>(queries_)) query->Close();
-    Drop();
+    DisconnectLocked();
 }
 
-void Connection::Drop() {
+void Connection::DisconnectLocked() {
+    if (!mysql_) return;
+    for (Query* query : queries_) query->Close();
+    DropLocked();
+}
+
+void Connection::DropLocked() {
     mysql_.reset();
     tables_.clear();
     written_.clear();
 }
 
-void Connection::Fail() {
+void Connection::FailLocked() {
     std::string message = mysql_error(mysql_.get());
     unsigned int code = mysql_errno(mysql_.get());
     const ErrorKind kind = KindOf(code, mysql_sqlstate(mysql_.get()));
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR)
-        Drop();
+        DropLocked();
     throw Exception(message, kind);
 }
 
-ResultHandle Connection::Run(const std::string& statement) {
-    auto lock = Lock();
-    Connect();
+ResultHandle Connection::RunLocked(const std::string& statement) {
+    ConnectLocked();
     const FaultAction fault = NextStatementFault();
-    if (fault == FaultAction::FailBefore) InjectedLoss();
+    if (fault == FaultAction::FailBefore) InjectedLossLocked();
     MYSQL* mysql = mysql_.get();
-    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) Fail();
+    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) FailLocked();
     ResultHandle result;
     if (mysql_field_count(mysql) > 0) {
         result.reset(mysql_store_result(mysql));
-        if (!result) Fail();
+        if (!result) FailLocked();
     }
-    if (fault == FaultAction::FailAfter) InjectedLoss();
+    if (fault == FaultAction::FailAfter) InjectedLossLocked();
     return result;
 }
 
-void Connection::InjectedLoss() {
-    Drop();
+void Connection::InjectedLossLocked() {
+    DropLocked();
     throw Exception("Lost connection to server during query (injected)");
 }
 
-unsigned long long Connection::LastInsertId() const {
-    std::lock_guard lock(mutex_);
+unsigned long long Connection::LastInsertIdLocked() const {
     return mysql_ ? mysql_insert_id(mysql_.get()) : 0;
 }
 
-unsigned long long Connection::FoundRows() const {
-    std::lock_guard lock(mutex_);
+unsigned long long Connection::FoundRowsLocked() const {
     return mysql_ ? mysql_affected_rows(mysql_.get()) : 0;
 }
 
-const TableInfo& Connection::Table(const std::string& table) {
-    auto lock = Lock();
+const TableInfo& Connection::TableLocked(const std::string& table) {
     if (auto known = written_.find(table); known != written_.end()) return *known->second;
     // "t", "`t`", "db.t" and "`db`.`t`" name the same table: one entry and one query for all.
     std::vector<std::string> parts;
@@ -165,7 +174,7 @@ const TableInfo& Connection::Table(const std::string& table) {
         return found->second;
     }
     ResultHandle result =
-        Run("SELECT * FROM " + Backticked(database) + "." + Backticked(name) + " LIMIT 0");
+        RunLocked("SELECT * FROM " + Backticked(database) + "." + Backticked(name) + " LIMIT 0");
     TableInfo info;
     MYSQL_RES* res = result.get();
     unsigned int count = res ? mysql_num_fields(res) : 0;

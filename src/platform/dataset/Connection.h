@@ -53,6 +53,8 @@ struct TableInfo {
     const ColumnInfo* Find(std::string_view column) const;  // by name, without regard to case
 };
 
+// Thread-safe: every operation takes the connection's mutex, so a statement from another thread
+// (the service thread's log lines) runs between two statements of the cycle, never inside one.
 class Connection {
   public:
     Connection();
@@ -62,7 +64,7 @@ class Connection {
 
     // REQUIRES: not connected for the new settings to take effect at the next connect.
     void SetSettings(const ConnectionSettings& settings);
-    const ConnectionSettings& Settings() const { return settings_; }
+    ConnectionSettings Settings() const;
 
     // Connects with the current settings; nothing happens when already connected. Throws the
     // client library's message when the server refuses or cannot be reached.
@@ -72,34 +74,38 @@ class Connection {
     void Disconnect();
     bool Connected() const;
 
-    // Serializes use of the connection between threads: every operation takes it, and a caller
-    // that runs several operations as one unit (the activity-log line) holds it around them.
-    std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(mutex_); }
+  private:
+    // The statement objects run their statements through the *Locked operations, holding
+    // mutex_ across everything that must not be split (a statement and its insert id).
+    friend class Query;
+    std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mutex_); }
 
-    // --- for statement objects ---
+    // Each of these REQUIRES: mutex_ held.
+    void ConnectLocked();
+    void DisconnectLocked();
     // Runs one statement (Windows-1252 bytes) and returns its stored result, or null for a
     // statement without one. Connects first when needed. A lost connection is closed, so that
     // the next statement connects anew; the failing statement throws all the same.
-    ResultHandle Run(const std::string& statement);
-    unsigned long long LastInsertId() const;
+    ResultHandle RunLocked(const std::string& statement);
+    unsigned long long LastInsertIdLocked() const;
     // Rows the last statement found (an update counts the rows it matched, changed or not).
-    unsigned long long FoundRows() const;
+    unsigned long long FoundRowsLocked() const;
     // The columns of `table` (as written in a statement), read once per connection.
-    const TableInfo& Table(const std::string& table);
+    const TableInfo& TableLocked(const std::string& table);
+    [[noreturn]] void FailLocked();
+    [[noreturn]] void InjectedLossLocked();  // closes the connection as a lost one, and throws
+    void DropLocked();  // closes the connection and forgets what was learnt over it
+
     void Register(Query* query);
     void Unregister(Query* query);
 
-  private:
-    [[noreturn]] void Fail();
-    [[noreturn]] void InjectedLoss();  // closes the connection as a lost one, and throws
-    void Drop();  // closes the connection and forgets what was learnt over it
-
+    mutable std::mutex mutex_;
+    // State below is protected by mutex_.
     ConnectionSettings settings_;
     MysqlHandle mysql_;
     std::set<Query*> queries_;
     std::unordered_map<std::string, TableInfo> tables_;          // by "database.table", lower case
     std::unordered_map<std::string, const TableInfo*> written_;  // by the text as written
-    mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace platform::dataset

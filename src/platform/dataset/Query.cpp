@@ -115,7 +115,7 @@ std::string Query::Compose() {
                             : params_[t.param].IsText() && params_[t.param].Value()->size() > 1;
         if (longText) {
             try {
-                info = &connection_.Table(targets.table);
+                info = &connection_.TableLocked(targets.table);
             } catch (const Exception&) {
                 info = nullptr;
             }
@@ -162,7 +162,7 @@ std::string Query::Compose() {
 void Query::Open() {
     auto lock = connection_.Lock();
     Close();
-    ResultHandle result = connection_.Run(Compose());
+    ResultHandle result = connection_.RunLocked(Compose());
     if (!result) throw Exception("The statement returned no row set");
     ReadResult(result.get());
     active_ = true;
@@ -177,7 +177,13 @@ void Query::Open() {
 
 void Query::ExecSQL() {
     auto lock = connection_.Lock();
-    connection_.Run(Compose());
+    connection_.RunLocked(Compose());
+}
+
+void Query::ExecSQL(std::string_view text) {
+    auto lock = connection_.Lock();
+    SetText(text);
+    connection_.RunLocked(Compose());
 }
 
 void Query::ReadResult(st_mysql_res* res) {
@@ -318,7 +324,7 @@ void Query::Post() {
                                [](const Column& c) { return !c.table.empty(); });
     if (target == columns_.end()) throw Exception("The row set belongs to no table");
     const std::string table = target->table;
-    const TableInfo& info = connection_.Table(table);
+    const TableInfo& info = connection_.TableLocked(table);
     if (state_ == State::Insert) {
         Insert(table, info);
         rows_.push_back(buffer_);
@@ -359,12 +365,12 @@ void Query::Insert(const std::string& table, const TableInfo& info) {
         names += Backticked(columns_[c].orgName);
         values += Literal(buffer_[c], column);
     }
-    connection_.Run("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")");
+    connection_.RunLocked("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")");
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].table != table || buffer_[c]) continue;
         const ColumnInfo* column = info.Find(columns_[c].orgName);
         if (column && column->autoIncrement)
-            buffer_[c] = std::to_string(connection_.LastInsertId());
+            buffer_[c] = std::to_string(connection_.LastInsertIdLocked());
     }
 }
 
@@ -408,9 +414,9 @@ void Query::Update(const std::string& table, const TableInfo& info) {
     if (where.empty()) throw Exception("Row cannot be located for update");
     std::string statement = "UPDATE " + table + " SET " + sets + " WHERE " + where;
     if (!byKey) statement += " LIMIT 1";
-    connection_.Run(statement);
+    connection_.RunLocked(statement);
     // A row that is gone (or could not be told apart) must not pass for written.
-    if (connection_.FoundRows() == 0) throw Exception("Row cannot be located for update");
+    if (connection_.FoundRowsLocked() == 0) throw Exception("Row cannot be located for update");
 }
 
 }  // namespace platform::dataset

@@ -19,6 +19,9 @@
 
 namespace platform::dataset {
 
+// A statement object belongs to the thread that uses its connection, except through
+// ExecSQL(text), which any thread may call. Each operation that reaches the server holds the
+// connection's lock for its whole run.
 class Query {
   public:
     explicit Query(Connection& connection, std::vector<FieldDef> declared = {});
@@ -43,6 +46,9 @@ class Query {
     void Open();
     // Runs a statement that returns no rows.
     void ExecSQL();
+    // Sets the text and runs it as one step under the connection's lock, so that another thread
+    // may use this statement object between two whole statements (the activity-log line).
+    void ExecSQL(std::string_view text);
     // Forgets the row set; declared fields stay (reading empty).
     void Close();
 
@@ -83,11 +89,14 @@ class Query {
         bool exact;  // a value read compares equal to the stored one (not so for FLOAT)
     };
 
+    // REQUIRES: the connection's lock held (it may read the table's columns).
     std::string Compose();
     void ReadResult(st_mysql_res* result);
     void BindFields();
     const std::optional<std::string>* ValueAt(int column) const;
     void Assign(int column, std::optional<std::string> value);
+    // Both REQUIRE: the connection's lock held, so the insert id or the rows found are the
+    // statement's own.
     void Insert(const std::string& table, const TableInfo& info);
     void Update(const std::string& table, const TableInfo& info);
     std::string Literal(const std::optional<std::string>& value, const ColumnInfo* info) const;

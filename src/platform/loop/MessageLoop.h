@@ -68,6 +68,7 @@ class MessageLoop {
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;  // a task, a quit, or a timer change arrived
+    // State below is protected by mutex_ (and so are the bound timers' deadlines).
     std::deque<std::function<void()>> tasks_;
     std::vector<Timer*> timers_;
     bool quit_ = false;

@@ -24,7 +24,8 @@ class ControlQueue {
 
   private:
     std::mutex mutex_;
-    std::condition_variable pushed_;
+    std::condition_variable pushed_;  // signalled under mutex_ when a code is appended
+    // State below is protected by mutex_.
     std::deque<ControlCode> codes_;
 };
 
