@@ -1,6 +1,7 @@
 #include "Dados.h"
 
 #include "database/Consultas.h"
+#include "database/Convencoes.h"
 
 TcadMonitorCozimar::TcadMonitorCozimar(platform::loop::MessageLoop& loop, std::string pasta)
     : loop(loop),
@@ -52,3 +53,13 @@ platform::service::ServiceDefinition TcadMonitorCozimar::Definicao() {
 }
 
 void TcadMonitorCozimar::ProcessaMensagens() { loop.ProcessMessages(); }
+
+void TcadMonitorCozimar::Gravalog(const std::string& log) { convencoes::Gravalog(qlog, log); }
+
+std::string TcadMonitorCozimar::RetornaValori(const std::string& sql, const std::string& tipo) {
+    return convencoes::RetornaValori(qauxi, sql, tipo);
+}
+
+int32_t TcadMonitorCozimar::retornaNumeroNota() {
+    return convencoes::retornaNumeroNota(qnumero_nota);
+}

@@ -26,10 +26,10 @@ class TcadMonitorCozimar {
     void ServiceStop(bool& Stopped);
     void TimerTimer();
     bool inicializavariaveis();
-    void RelerConfiguracao();  // the per-cycle re-read of four keys
+    void RelerConfiguracao();  // the four keys read at start and again at every cycle
     std::string ArquivoConfiguracao() const;
 
-    // --- database conventions (database/) ---
+    // --- database conventions (database/), over this module's statement objects ---
     void Gravalog(const std::string& log);
     std::string RetornaValori(const std::string& sql, const std::string& tipo);
     int32_t retornaNumeroNota();

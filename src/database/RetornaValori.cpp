@@ -1,10 +1,13 @@
 // One statement, one value: the first column of the first row, the empty text, or "ERRO".
 
-#include "Dados.h"
+#include "database/Convencoes.h"
 #include "platform/service/EventLog.h"
 #include "platform/service/Executable.h"
 
-std::string TcadMonitorCozimar::RetornaValori(const std::string& sql, const std::string& tipo) {
+namespace convencoes {
+
+std::string RetornaValori(platform::dataset::Query& qauxi, const std::string& sql,
+                          const std::string& tipo) {
     std::string resultado;
     try {
         qauxi.Close();
@@ -26,3 +29,5 @@ std::string TcadMonitorCozimar::RetornaValori(const std::string& sql, const std:
     qauxi.Close();
     return resultado;
 }
+
+}  // namespace convencoes

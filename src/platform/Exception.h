@@ -5,7 +5,6 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -29,14 +28,6 @@ class Exception : public std::runtime_error {
 inline bool IsRowDataError(const std::exception& error) {
     const auto* exception = dynamic_cast<const Exception*>(&error);
     return exception && exception->Kind() == ErrorKind::RowData;
-}
-
-// Replaces the first "%s" of `pattern` with `value`; the messages of the system carry one
-// placeholder each ("'%s' is not a valid integer value").
-inline std::string Format(std::string_view pattern, std::string_view value) {
-    std::string out(pattern);
-    if (auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, value);
-    return out;
 }
 
 }  // namespace platform

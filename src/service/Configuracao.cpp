@@ -38,10 +38,7 @@ bool TcadMonitorCozimar::inicializavariaveis() {
     _empresa = platform::StrToIntDef(ler("EMPRESA", "1"), 1);
     _usuario = platform::StrToIntDef(ler("USUARIO_IMPORTACAO", "0"), 0);
     _setor = platform::StrToInt(ler("SETOR", "0"));
-    tempo = platform::StrToInt(ler("TEMPOPEDIDOCOZIMAR", "60000"));
-    _tipoatendimento = platform::StrToInt(ler("TIPOATENDIMENTO", "0"));
-    hora_inicial = ler("HORAINICIAL", "00:00:00");
-    hora_final = ler("HORAFINAL", "00:00:00");
+    RelerConfiguracao();  // the four keys that every cycle reads again, in the same order
 
     try {
         con.Disconnect();

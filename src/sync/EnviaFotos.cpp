@@ -8,26 +8,17 @@
 #include <string_view>
 
 #include "Dados.h"
+#include "platform/CaseInsensitive.h"
 #include "platform/sysutils/SysUtils.h"
 
 namespace {
-
-bool MesmoNome(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 // The column of the open row set `consulta` named `nome` (without regard to case), or nullptr.
 platform::dataset::Field* ColunaDeMesmoNome(platform::dataset::Query& consulta,
                                             std::string_view nome) {
     for (std::size_t i = 0; i < consulta.FieldCount(); ++i) {
         platform::dataset::Field& coluna = consulta.FieldByIndex(i);
-        if (MesmoNome(coluna.FieldName(), nome)) return &coluna;
+        if (platform::EqualsIgnoringCase(coluna.FieldName(), nome)) return &coluna;
     }
     return nullptr;
 }

@@ -4,7 +4,6 @@
 #include <mysql.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/Exception.h"
 #include "platform/dataset/ColumnTypes.h"
@@ -42,7 +41,7 @@ ErrorKind KindOf(unsigned int code, const char* sqlstate) {
 }  // namespace
 
 const ColumnInfo* TableInfo::Find(std::string_view column) const {
-    auto found = byName.find(Lower(column));
+    auto found = byName.find(AsciiLower(column));
     return found == byName.end() ? nullptr : &columns[found->second];
 }
 
@@ -168,7 +167,7 @@ const TableInfo& Connection::TableLocked(const std::string& table) {
     }
     std::string database = parts.size() > 1 ? parts.front() : settings_.database;
     std::string name = parts.empty() ? table : parts.back();
-    std::string key = Lower(database) + "." + Lower(name);
+    std::string key = AsciiLower(database) + "." + AsciiLower(name);
     if (auto found = tables_.find(key); found != tables_.end()) {
         written_[table] = &found->second;
         return found->second;
@@ -190,7 +189,7 @@ const TableInfo& Connection::TableLocked(const std::string& table) {
         column.autoIncrement = (f.flags & AUTO_INCREMENT_FLAG) != 0;
         column.notNull = (f.flags & NOT_NULL_FLAG) != 0;
         column.hasDefault = (f.flags & NO_DEFAULT_VALUE_FLAG) == 0;
-        info.byName.try_emplace(Lower(column.name), info.columns.size());
+        info.byName.try_emplace(AsciiLower(column.name), info.columns.size());
         info.columns.push_back(std::move(column));
     }
     const TableInfo& stored = tables_.emplace(key, std::move(info)).first->second;

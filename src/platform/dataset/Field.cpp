@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/Exception.h"
+#include "platform/Format.h"
 #include "platform/dataset/Param.h"
 #include "platform/dataset/Query.h"
 

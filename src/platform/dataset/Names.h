@@ -4,16 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform::dataset {
+#include "platform/CaseInsensitive.h"
 
-// Column, parameter and table names are compared without regard to ASCII case.
-inline std::string Lower(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-}
+namespace platform::dataset {
 
 // A name between backticks, a backtick inside it doubled.
 inline std::string Backticked(std::string_view name) {

@@ -3,9 +3,9 @@
 #include <mysql.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/Exception.h"
+#include "platform/Format.h"
 #include "platform/codepage/Cp1252.h"
 #include "platform/dataset/Names.h"
 #include "platform/dataset/SqlText.h"
@@ -64,7 +64,7 @@ Query::Query(Connection& connection, std::vector<FieldDef> declared) : connectio
         fields_.push_back(std::make_unique<Field>(*this, std::move(def.name), def.kind));
     }
     declaredCount_ = fields_.size();
-    for (auto& field : fields_) byName_.try_emplace(Lower(field->FieldName()), field.get());
+    for (auto& field : fields_) byName_.try_emplace(AsciiLower(field->FieldName()), field.get());
     connection_.Register(this);
 }
 
@@ -84,7 +84,7 @@ void Query::SetText(std::string_view text) {
     params_.clear();
     for (Token& token : tokens_) {
         if (token.kind != TokenKind::Param) continue;
-        token.param = Lower(token.param);
+        token.param = AsciiLower(token.param);
         params_.try_emplace(token.param);
     }
 }
@@ -95,7 +95,7 @@ std::string Query::Text() const {
 }
 
 Param& Query::ParamByName(std::string_view name) {
-    auto found = params_.find(Lower(name));
+    auto found = params_.find(AsciiLower(name));
     if (found == params_.end()) throw Exception(Format("Parameter '%s' not found", name));
     return found->second;
 }
@@ -222,11 +222,11 @@ void Query::BindFields() {
     // The first column of a name wins, as a lookup by name finds it.
     std::unordered_map<std::string, std::size_t> columnOf;
     for (std::size_t c = 0; c < columns_.size(); ++c)
-        columnOf.try_emplace(Lower(columns_[c].name), c);
+        columnOf.try_emplace(AsciiLower(columns_[c].name), c);
     std::vector<bool> taken(columns_.size(), false);
     for (std::size_t f = 0; f < declaredCount_; ++f) {
         Field& field = *fields_[f];
-        auto found = columnOf.find(Lower(field.FieldName()));
+        auto found = columnOf.find(AsciiLower(field.FieldName()));
         if (found == columnOf.end())
             throw Exception(Format("Field '%s' not found", field.FieldName()));
         field.column_ = static_cast<int>(found->second);
@@ -238,7 +238,7 @@ void Query::BindFields() {
         if (taken[c]) continue;
         auto field = std::make_unique<Field>(*this, columns_[c].name, FieldKind::Any);
         field->column_ = static_cast<int>(c);
-        byName_.try_emplace(Lower(columns_[c].name), field.get());
+        byName_.try_emplace(AsciiLower(columns_[c].name), field.get());
         fields_.push_back(std::move(field));
     }
 }
@@ -248,7 +248,7 @@ void Query::Close() {
     columns_.clear();
     if (fields_.size() > declaredCount_) {
         for (std::size_t f = declaredCount_; f < fields_.size(); ++f)
-            byName_.erase(Lower(fields_[f]->FieldName()));
+            byName_.erase(AsciiLower(fields_[f]->FieldName()));
         fields_.resize(declaredCount_);
     }
     for (auto& field : fields_) field->column_ = -1;
@@ -277,7 +277,7 @@ void Query::Next() {
 }
 
 Field& Query::FieldByName(std::string_view name) {
-    auto found = byName_.find(Lower(name));
+    auto found = byName_.find(AsciiLower(name));
     if (found == byName_.end()) throw Exception(Format("Field '%s' not found", name));
     return *found->second;
 }
@@ -389,7 +389,7 @@ void Query::Update(const std::string& table, const TableInfo& info) {
     // read (the first such row only).
     auto inRowSet = [&](const ColumnInfo& key) {
         return std::any_of(columns_.begin(), columns_.end(), [&](const Column& c) {
-            return c.table == table && Lower(c.orgName) == Lower(key.name);
+            return c.table == table && AsciiLower(c.orgName) == AsciiLower(key.name);
         });
     };
     bool hasKey = std::any_of(info.columns.begin(), info.columns.end(),

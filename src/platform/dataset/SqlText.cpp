@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/CaseInsensitive.h"
+
 namespace platform::dataset {
 namespace {
 
@@ -50,11 +52,8 @@ std::size_t QuotedEnd(std::string_view sql, std::size_t at) {
 }
 
 bool WordIs(std::string_view sql, const Token& t, std::string_view word) {
-    if (t.kind != TokenKind::Word || t.end - t.begin != word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(sql[t.begin + i])) != word[i]) return false;
-    }
-    return true;
+    return t.kind == TokenKind::Word &&
+           EqualsIgnoringCase(sql.substr(t.begin, t.end - t.begin), word);
 }
 
 bool SymbolIs(std::string_view sql, const Token& t, char c) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/CaseInsensitive.h"
 #include "platform/codepage/Cp1252.h"
 
 namespace platform::ini {
@@ -34,15 +35,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -83,13 +75,13 @@ std::string ReadPrivateProfileString(const std::string& path, std::string_view s
             if (inSection) break;
             std::string_view name = line.substr(1);
             name = name.substr(0, name.find(']'));
-            inSection = SameName(Trim(name), Trim(section));
+            inSection = EqualsIgnoringCase(Trim(name), Trim(section));
             continue;
         }
         if (!inSection) continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        if (SameName(Trim(line.substr(0, equals)), Trim(key))) {
+        if (EqualsIgnoringCase(Trim(line.substr(0, equals)), Trim(key))) {
             return CutToLimit(Unquote(Trim(line.substr(equals + 1))));
         }
     }

@@ -7,10 +7,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <optional>
 
-#include "platform/Exception.h"
+#include "platform/SystemError.h"
 
 namespace platform::service {
 
@@ -40,15 +39,11 @@ std::optional<ControlCode> CodeOf(int signal) {
     return std::nullopt;
 }
 
-Exception SystemError() { return Exception(std::strerror(errno)); }
-
 }  // namespace
 
 void BlockControlSignals() {
     sigset_t set = ControlSignals();
-    if (int error = pthread_sigmask(SIG_BLOCK, &set, nullptr); error != 0) {
-        throw Exception(std::strerror(error));
-    }
+    if (int error = pthread_sigmask(SIG_BLOCK, &set, nullptr); error != 0) throw SystemError(error);
 }
 
 ControlDispatcher::ControlDispatcher(ControlQueue& queue) : queue_(queue) {

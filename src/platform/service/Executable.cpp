@@ -2,11 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
-#include "platform/Exception.h"
+#include "platform/SystemError.h"
 
 namespace platform::service {
 
@@ -15,7 +13,7 @@ std::string ExecutablePath() {
     std::vector<char> buffer(256);
     for (;;) {
         ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) throw Exception(std::strerror(errno));
+        if (length < 0) throw SystemError();
         if (static_cast<size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
     }

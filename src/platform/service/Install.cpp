@@ -7,7 +7,6 @@
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +14,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/CaseInsensitive.h"
 #include "platform/Exception.h"
 #include "platform/FileDescriptor.h"
+#include "platform/SystemError.h"
 #include "platform/service/Executable.h"
 
 extern char** environ;
@@ -24,8 +25,6 @@ extern char** environ;
 namespace platform::service {
 
 namespace {
-
-Exception SystemError() { return Exception(std::strerror(errno)); }
 
 std::string UnitName(const ServiceDefinition& service) { return service.name + ".service"; }
 
@@ -41,11 +40,7 @@ std::string ExecStartValue(const std::string& executablePath) {
     return value;
 }
 
-std::string GroupTarget(const std::string& loadGroup) {
-    std::string target;
-    for (unsigned char c : loadGroup) target += static_cast<char>(std::tolower(c));
-    return target + ".target";
-}
+std::string GroupTarget(const std::string& loadGroup) { return AsciiLower(loadGroup) + ".target"; }
 
 void WriteNewFile(const std::string& path, const std::string& text) {
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "platform/Format.h"
 #include "platform/service/EventLog.h"
 
 namespace platform::service {

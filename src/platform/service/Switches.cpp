@@ -1,24 +1,14 @@
 #include "platform/service/Switches.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/CaseInsensitive.h"
 
 namespace platform::service {
-
-namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-}  // namespace
 
 bool HasSwitch(int argc, char** argv, std::string_view name) {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument.empty() || (argument[0] != '/' && argument[0] != '-')) continue;
-        if (SameIgnoringCase(argument.substr(1), name)) return true;
+        if (EqualsIgnoringCase(argument.substr(1), name)) return true;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/Exception.h"
+#include "platform/Format.h"
 
 namespace platform {
 
