@@ -72,7 +72,8 @@ class TcadMonitorCozimar {
     platform::dataset::Query qpedidoext;
     platform::dataset::Query qaux;
 
-    // Configuration, read at start; the last four are read again at every cycle.
+    // Configuration, read at start; tempo, _tipoatendimento, hora_inicial and hora_final are
+    // read again at every cycle.
     std::string host, banco, porta, usuario, senha;
     std::string hostint, bancoint, portaint, usuarioint, senhaint;
     int32_t _empresa = 0, _usuario = 0, tempo = 0, _setor = 0, _tipoatendimento = 0;

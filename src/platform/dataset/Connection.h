@@ -1,7 +1,8 @@
 #pragma once
 // A connection to one MySQL/MariaDB database over Connector/C. Auto-commit, no transactions:
-// every statement commits by itself. Texts travel in Windows-1252; the session always treats
-// double quotes as string delimiters and backslashes as escapes, whatever the server's mode.
+// every statement commits by itself. Texts are Windows-1252 on the program's side and UTF-8 on
+// the wire; the session always treats double quotes as string delimiters and backslashes as
+// escapes, whatever the server's mode.
 
 #include <memory>
 #include <mutex>
@@ -83,7 +84,7 @@ class Connection {
     // Each of these REQUIRES: mutex_ held.
     void ConnectLocked();
     void DisconnectLocked();
-    // Runs one statement (Windows-1252 bytes) and returns its stored result, or null for a
+    // Runs one statement (UTF-8, the wire's character set) and returns its stored result, or null for a
     // statement without one. Connects first when needed. A lost connection is closed, so that
     // the next statement connects anew; the failing statement throws all the same.
     ResultHandle RunLocked(const std::string& statement);

@@ -1,9 +1,9 @@
 #pragma once
 // The service application: one executable that installs, uninstalls or runs one service.
 //
-// Running, four threads take part: the calling (main) thread runs `loop`, and with it every timer
-// tick; a dispatcher thread turns control signals into control requests; the service thread runs
-// the start and stop handlers and every other request. The service manager is systemd when
+// Running, three threads take part: the calling (main) thread runs `loop`, and with it every
+// timer tick; a dispatcher thread turns control signals into control requests; the service
+// thread, started by the main thread, runs the start and stop handlers and every other request. The service manager is systemd when
 // NOTIFY_SOCKET is set; with the switch CONSOLE the terminal stands in for it.
 
 #include "platform/loop/MessageLoop.h"

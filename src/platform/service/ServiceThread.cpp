@@ -53,7 +53,8 @@ int ProcessRequests(const ServiceDefinition& service, ControlQueue& controls, No
     for (;;) {
         switch (controls.Pop()) {
             case ControlCode::Stop:
-                // A paused service is resumed first: a refused stop leaves it running.
+                // Pausing suspends nothing, so a paused service is stopped like a running one;
+                // a refused stop reports running, whichever state it came from.
                 notifier.Report(ServiceState::StopPending);
                 if (RunHandler(service, service.onStop, "stop")) return 0;
                 state = ServiceState::Running;
