@@ -112,6 +112,12 @@ void BancoTeste::Conecta() {
     mysql_ = m;
 }
 
+void BancoTeste::Reconecta() {
+    if (mysql_) mysql_close(static_cast<MYSQL*>(mysql_));
+    mysql_ = nullptr;
+    Executa("USE `" + nome_ + "`");
+}
+
 platform::dataset::ConnectionSettings BancoTeste::Ajustes() const {
     return {"127.0.0.1", nome_, servidor_.porta, kUsuario, kSenha};
 }

@@ -60,6 +60,8 @@ class BancoTeste {
     std::optional<std::string> Valor(const std::string& sql);
     // Loads a file of sql/ (several statements).
     void Carrega(const std::string& arquivo);
+    // Opens the test's own connection again, after its server was restarted.
+    void Reconecta();
 
   private:
     void Conecta();

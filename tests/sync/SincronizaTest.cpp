@@ -1,8 +1,9 @@
-// The cycle driver: the settings re-read before any phase, the first phase's containment, where
+// The cycle driver: the settings re-read before any phase, the phases' containments, where
 // errors end, the closing disconnects and the values reset for every cycle.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,71 @@ TEST(SincronizaTest, ValuesHandedBetweenPhasesStartEmptyInEveryCycle) {
     EXPECT_EQ(modulo._troco, 0.0);
     EXPECT_EQ(modulo._entrega, 0.0);
     EXPECT_EQ(modulo._totaux, 0.0);
+}
+
+TEST(SincronizaTest, FailedPhotoPushLeavesTheFourPhasesAfterItRunning) {
+    teste::ModuloTeste m;
+    m.local.Executa("drop table fotos");  // the photo push fails
+    // Work for each later phase: a sign-up to import, a customer state and an item status to
+    // push, and an order import that fails on its own (its payments table is gone).
+    m.online.Executa(
+        "insert into usuario (codigo, nome, cpf, sincronizado) values (1, 'Ana', '12345678901', "
+        "'N'), (57, 'Bia', '98765432100', 'S')");
+    m.online.Executa("update usuario set ativo = 'S' where codigo = 57");
+    m.local.Executa(
+        "insert into cliente (codigo, opcao, id_internet, ativo, sincronizado) "
+        "values (3, 'CLIENTE', 57, 'N', 'N')");
+    m.online.Executa(
+        "insert into items_atendimento (codigo, cod, status, sincronizado) values (812, 1, 'P', "
+        "'S')");
+    m.local.Executa(
+        "insert into items_atendimento (codigo, id_integracao, status, status_integracao) "
+        "values (1, 812, 'E', 'A')");
+    m.online.Executa("drop table pagamento");
+
+    m.modulo->Sincroniza();
+
+    const auto linhas = m.Log();
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(),
+                        "ENVIANDO fotos erro: Table '" + m.local.Nome() + ".fotos' doesn't exist"),
+              linhas.end());
+    EXPECT_EQ(m.online.Valor("select sincronizado from usuario where codigo = 1"), "S");  // 5
+    EXPECT_EQ(m.online.Valor("select ativo from usuario where codigo = 57"), "N");        // 6
+    EXPECT_EQ(m.online.Valor("select status from items_atendimento where codigo = 812"),
+              "E");  // 7
+    EXPECT_EQ(linhas.back(), "RECEBENDO TABELA PEDIDO. Erro: Table '" + m.online.Nome() +
+                                 ".pagamento' doesn't exist");  // 8
+}
+
+TEST(SincronizaTest, LocalServerRestartedInsideAPhaseFailsItAndTheErrorLineConnectsAnew) {
+    teste::ServidorPrivado servidor("h-local-reinicio", 33147);
+    teste::ModuloTeste m(servidor.servidor(), teste::ServidorOnline());
+    m.local.Executa("insert into quadrante (codigo, taxa, sincronizado) values (1, 7.5, 'N')");
+    m.local.Executa(
+        "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+        "(10, 'Centro', 1, 'N'), (11, 'Vila Nova', 1, 'N')");
+    // The delivery fee push has read its rows on `con` when the first pump restarts the server:
+    // the local connection it holds is dead before the phase's next local statement.
+    bool reiniciado = false;
+    m.loop.Post([&] {
+        servidor.Para();
+        servidor.Inicia();
+        reiniciado = true;
+    });
+
+    ASSERT_NO_THROW(m.modulo->Sincroniza());
+    ASSERT_TRUE(reiniciado);
+    m.local.Reconecta();
+    // The failed statement dropped the dead connection, so the handler's line connected anew.
+    const auto linhas = m.Log();
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_TRUE(linhas[1].starts_with("ENVIANDO TABELA BAIRRO E TAXA. Erro: ")) << linhas[1];
+    EXPECT_FALSE(m.modulo->con.Connected());
+
+    m.modulo->Sincroniza();
+    EXPECT_EQ(m.Log().size(), 2u);
+    EXPECT_EQ(m.local.Valor("select group_concat(sincronizado) from bairro"), "S,S");
+    EXPECT_EQ(m.online.Valor("select count(*) from taxa_entrega"), "2");
 }
 
 }  // namespace
