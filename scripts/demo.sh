@@ -45,12 +45,24 @@ HORAINICIAL=18:00:00
 HORAFINAL=23:30:00
 INI
 
-cycles() { sql 33061 demo_erp -N -e "select count(*) from log_monitor where descricao like 'RECEBENDO PEDIDO%' or descricao like 'LOG CLIENTE%'"; }
+# Waits until `query` on `port`/`db` answers `expected`, polling; gives up after a minute.
+wait_for() { local port=$1 db=$2 query=$3 expected=$4
+  for _ in $(seq 300); do
+    [ "$(sql "$port" "$db" -N -e "$query")" = "$expected" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { echo "the service ended early" >&2; exit 1; }
+    sleep 0.2
+  done
+  echo "timed out waiting for: $query = $expected" >&2; exit 1; }
+
 echo "== Starting the service: $demo/MonitorPedidoCozimar /CONSOLE (one cycle every 1.5 s)"
 "$demo/MonitorPedidoCozimar" /CONSOLE &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-sleep 5
+# Every sign-up, customer state and online order taken, and every imported order settled.
+wait_for 33062 demo_online "select (select count(*) from usuario where sincronizado = 'N')
+  + (select count(*) from items_atendimento where sincronizado = 'N')" 0
+wait_for 33061 demo_erp "select count(*) from cliente where sincronizado = 'N'" 0
+wait_for 33061 demo_erp "select count(*) > 0 and sum(receber is null) = 0 from items_atendimento" 1
 
 echo
 echo "== Online orders now in the ERP (local items_atendimento)"
@@ -71,7 +83,7 @@ sql 33062 demo_online -t -e "select codigo, fantasia, tipoatendimento, forma_din
 
 echo "== The kitchen marks the Margherita of order 1001 as out for delivery ('E') in the ERP"
 sql 33061 demo_erp -e "update items_atendimento set status = 'E', status_integracao = 'A' where id_integracao = 11"
-sleep 3
+wait_for 33062 demo_online "select status from items_atendimento where codigo = 11" E
 sql 33062 demo_online -t -e "select codigo, nomeproduto, status, sincronizado from items_atendimento order by codigo"
 
 echo "== Stopping the service (SIGTERM, as systemd does)"

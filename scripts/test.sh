@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds, starts the two shared MariaDB test
-# servers on loopback and runs every test (tests that stop a server start private ones).
+# servers on loopback and runs every test (tests that stop a server start private ones); then
+# builds again with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/ and runs
+# every test once more. MONITOR_SANITIZE_PASS=0 skips the second run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install.sh"
@@ -16,5 +18,19 @@ for server in "local $((33061 + offset))" "online $((33062 + offset))"; do
   fi
 done
 trap 'for s in "${started[@]}"; do "$root/scripts/mariadb.sh" stop "$s"; done' EXIT
-cd "$root/build"
-ctest --output-on-failure --timeout 300 -j 4
+
+run_suite() {
+  echo "== $1"
+  (cd "$2" && ctest --output-on-failure --timeout 300 -j 4)
+}
+run_suite "tests" "$root/build"
+
+if [ "${MONITOR_SANITIZE_PASS:-1}" != 0 ]; then
+  cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMONITOR_SANITIZE=ON >/dev/null
+  cmake --build "$root/build-sanitize" -j "$(nproc)"
+  # Leaks are checked too; a sanitizer report fails the test that caused it.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_suite "tests under AddressSanitizer and UndefinedBehaviorSanitizer" "$root/build-sanitize"
+fi
