@@ -32,7 +32,7 @@ void TcadMonitorCozimar::Sincroniza() {
         con.Disconnect();
         con_externo.Disconnect();
     });
-    {
+    {  // the phases, each in its own containment
         bool segue =
             ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
                         "ENVIANDO TABELA PARAMETROS. Erro: ") &&
