@@ -23,6 +23,8 @@ TcadMonitorCozimar::TcadMonitorCozimar(platform::loop::MessageLoop& loop, std::s
       qusuarioext(con_externo, consultas::CamposUsuarioExt()),
       qpedidoext(con_externo, consultas::CamposPedidoExt()),
       qaux(con_externo),
+      qretoma(con),
+      qretomaext(con_externo),
       pasta_(std::move(pasta)) {
     qparametros.SetText(consultas::kParametros);
     qtaxaentrega.SetText(consultas::kTaxaEntrega);

@@ -4,6 +4,7 @@
 // service is one of its methods (the phases live in sync/, one file each).
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "platform/dataset/Connection.h"
@@ -44,6 +45,12 @@ class TcadMonitorCozimar {
     void AtualizaStatusClientes();  // customer state push
     void AtualizaStatusPedidos();   // order status push
     void RecebePedidos();           // order import, with the settlement of each order
+    void RetomaPedidos();           // finds the orders an earlier import left unfinished
+    void ImportaSelecao();          // the import loop over the open selection
+    void ImportaItem(int64_t codigo, const std::string& cod);
+    int32_t NumeroDoPedido(const std::string& cod);
+    void FechaPedidoAtual();
+    void RetemPedido(const std::string& cod, int64_t codigo, const std::string& motivo);
     void fechaPedido(int32_t cod);  // order settlement
     void ProcessaMensagens();       // the message pump, once per row in the long phases
 
@@ -71,6 +78,8 @@ class TcadMonitorCozimar {
     platform::dataset::Query qusuarioext;
     platform::dataset::Query qpedidoext;
     platform::dataset::Query qaux;
+    platform::dataset::Query qretoma;     // local: the order recovery's searches
+    platform::dataset::Query qretomaext;  // online: the order recovery's searches
 
     // Configuration, read at start; the last four are read again at every cycle.
     std::string host, banco, porta, usuario, senha;
@@ -94,6 +103,17 @@ class TcadMonitorCozimar {
         int retidos = 0;   // rows set aside for their own data
     };
     ResumoCiclo resumo;
+
+    // Order recovery. An import that ends early (a failure, a killed process, an order held
+    // back) can leave an online order partly stored or its local order unsettled; the next
+    // import searches for such orders first. A new process searches too, since it cannot know
+    // how the last one ended.
+    bool retomarPedidos = true;
+    struct PedidoRetomado {
+        int32_t numero = 0;  // the local order number its stored items carry
+        double total = 0, troco = 0, entrega = 0;  // the settlement's amounts over all items
+    };
+    std::map<std::string, PedidoRetomado> retomados;  // by online order code, as text
 
   private:
     bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro);
