@@ -1,6 +1,9 @@
 // The order import: every pending online item becomes one local item row. The items of one
 // online order share one new local order number, each item is linked to its local customer and
 // marked done online, and each order is settled once its last item is stored.
+// An order that an earlier import left partly stored is completed under the number it already
+// carries (see RetomaPedidos.cpp); an order with a row the service cannot read or the ERP
+// cannot take is held back whole, reported, and left pending online.
 
 #include <string>
 
@@ -161,6 +164,7 @@ void TcadMonitorCozimar::RecebePedidos() {
         qpedidoext.Close();
         qpedidoext.Open();
         qpedidoext.First();
+        retomados.clear();
         if (retomar) RetomaPedidos();
         ImportaSelecao();
     } catch (...) {

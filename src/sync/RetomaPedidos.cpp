@@ -67,8 +67,6 @@ bool CodigoDoPedido(const std::string& texto, int64_t& cod) {
 }  // namespace
 
 void TcadMonitorCozimar::RetomaPedidos() {
-    retomados.clear();
-
     // The online orders to look at: those with items pending now (read from the selection
     // already open, without a statement) ...
     std::set<int64_t> pedidos;
