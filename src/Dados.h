@@ -117,5 +117,6 @@ class TcadMonitorCozimar {
 
   private:
     bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro);
+    void RecebeCliente();  // the customer import's work on its current online account
     std::string pasta_;
 };

@@ -68,6 +68,9 @@ class Query {
     // the values read when the row set lacks part of that key. One statement, or none when
     // nothing changed.
     void Post();
+    // Leaves editing without writing anything: an edited row keeps the values it was read with,
+    // a started row is dropped. Nothing happens when not editing.
+    void Cancel();
 
   private:
     friend class Field;
