@@ -2,7 +2,8 @@
 // with its n-th statement failing, for every n up to the cycle's last statement, once as a lost
 // connection and once as a reply lost after the server committed. After each failed cycle one
 // clean cycle must leave both databases whole: every order stored once, under one number,
-// settled over all of its items; every sign-up a customer; every fee published.
+// settled over all of its items; every sign-up a customer; every fee, product and photo
+// published.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using platform::dataset::StatementsSinceArm;
 
 // Rows for round `k`, all with keys of their own: three online orders (one item listed twice
 // for two payments, one by a customer who signs up in the same round), two sign-ups (one
-// matching an ERP customer by CPF) and a zone with two neighbourhoods.
+// matching an ERP customer by CPF), a zone with two neighbourhoods, a product and a photo.
 void Semeia(teste::ModuloTeste& m, int k) {
     const std::string usuarioNovo = std::to_string(1000 + 2 * k);
     const std::string usuarioCpf = std::to_string(1001 + 2 * k);
@@ -58,6 +59,40 @@ void Semeia(teste::ModuloTeste& m, int k) {
     m.local.Executa("insert into bairro (codigo, nome, quadrante, sincronizado) values (" +
                     std::to_string(1000 + 2 * k) + ", 'Centro', " + zona + ", 'S'), (" +
                     std::to_string(1001 + 2 * k) + ", 'Vila', " + zona + ", 'S')");
+
+    // A product priced in two tables of two brands, so that it makes two online rows, and a
+    // photo.
+    const std::string produto = std::to_string(k);
+    m.local.Executa("insert into produto (codigo, nome, marca, modelo, ativo, mostrarnainternet, "
+                    "sincronizado) values (" + produto + ", 'Produto " + produto +
+                    "', 7, 5, 'S', 'S', 'N')");
+    m.local.Executa("insert into items_tabela (tabela, produto, valor, sincronizado) values (102, " +
+                    produto + ", 50.5, 'S'), (107, " + produto + ", 30.5, 'S')");
+    m.local.Executa("insert into fotos (codigo, data, produto, url, sincronizado) values (" +
+                    produto + ", '2026-05-17', " + produto + ", 'f" + produto + ".jpg', 'N')");
+}
+
+// Every product online under both of its brands with its name, every photo online, and
+// nothing left flagged.
+std::vector<std::string> InvariantesDoCatalogo(teste::ModuloTeste& m) {
+    std::vector<std::string> quebras;
+    for (const auto& linha : m.local.Consulta(
+             "select p.codigo, p.nome, (select count(*) from fotos f where f.codigo = p.codigo) "
+             "from produto p")) {
+        const std::string codigo = linha[0].value_or("");
+        if (m.online.Valor("select count(distinct marca) from produtos where codigo = " + codigo +
+                           " and nome = '" + linha[1].value_or("") + "'") != "2")
+            quebras.push_back("catalogue: product " + codigo + " not online under both brands");
+        if (m.online.Valor("select url from fotos where codigo = " + codigo) !=
+            "f" + codigo + ".jpg")
+            quebras.push_back("catalogue: photo " + codigo + " not online");
+    }
+    for (const char* flag : {"produto where sincronizado = 'N'", "items_tabela where sincronizado "
+                             "= 'N'", "fotos where sincronizado = 'N'"}) {
+        if (m.local.Valor(std::string("select count(*) from ") + flag) != "0")
+            quebras.push_back(std::string("catalogue: left flagged in ") + flag);
+    }
+    return quebras;
 }
 
 // Every neighbourhood published with its zone's fee, and nothing left flagged.
@@ -83,6 +118,10 @@ void FalhaEmCadaPasso(FaultMode modo) {
     teste::ModuloTeste m;
     m.local.Executa("insert into parametros (codigo, fantasia) values (1, 'Loja')");
     m.online.Executa("insert into parametros (codigo) values (1)");
+    m.local.Executa("insert into marca (codigo, descricao) values (2, 'Dois'), (7, 'Sete')");
+    m.local.Executa("insert into modelo (codigo, descricao) values (5, 'Grande')");
+    m.local.Executa("insert into tabela_preco (codigo, marca, modelo, ativa) values "
+                    "(102, 2, 5, 'S'), (107, 7, 5, 'S')");
     int falhas = 0;
     for (int n = 1;; ++n) {
         SCOPED_TRACE("statement " + std::to_string(n));
@@ -106,12 +145,14 @@ void FalhaEmCadaPasso(FaultMode modo) {
         std::vector<std::string> quebras = teste::InvariantesDePedidos(m.local, m.online);
         for (auto& q : teste::InvariantesDeClientes(m.local, m.online)) quebras.push_back(q);
         for (auto& q : InvariantesDeTaxas(m)) quebras.push_back(q);
+        for (auto& q : InvariantesDoCatalogo(m)) quebras.push_back(q);
         EXPECT_EQ(quebras, std::vector<std::string>{});
         if (!quebras.empty() || !falhou) break;
         ++falhas;
     }
     // The loop must have walked a whole busy cycle.
     EXPECT_GT(falhas, 60);
+    RecordProperty("failed_statements", falhas);
 }
 
 TEST(FalhaEmCadaPassoTest, LostConnectionAtAnyStatementLosesNothingOnceACycleRunsClean) {
