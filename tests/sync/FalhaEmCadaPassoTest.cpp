@@ -152,7 +152,7 @@ void FalhaEmCadaPasso(FaultMode modo) {
     }
     // The loop must have walked a whole busy cycle.
     EXPECT_GT(falhas, 60);
-    RecordProperty("failed_statements", falhas);
+    ::testing::Test::RecordProperty("failed_statements", falhas);
 }
 
 TEST(FalhaEmCadaPassoTest, LostConnectionAtAnyStatementLosesNothingOnceACycleRunsClean) {
