@@ -4,7 +4,9 @@
 // service is one of its methods (the phases live in sync/, one file each).
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/dataset/Connection.h"
@@ -114,6 +116,12 @@ class TcadMonitorCozimar {
         double total = 0, troco = 0, entrega = 0;  // the settlement's amounts over all items
     };
     std::map<std::string, PedidoRetomado> retomados;  // by online order code, as text
+    // The online orders this process imported lately, by code: an item of one of them that
+    // shows up pending later (a site that writes an order's items one by one, caught half-way)
+    // belongs under the same number, so its cycle searches first. Bounded: late items follow
+    // their order within seconds.
+    std::set<std::string> pedidosRecentes;
+    std::deque<std::string> ordemDosRecentes;
 
   private:
     bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro);

@@ -155,6 +155,28 @@ void CopiaItem(TcadMonitorCozimar& m, Query& item) {
     m.query1.ParamByName("hora_entregar").SetString(hora);
 }
 
+// How many imported orders the import remembers.
+constexpr std::size_t kPedidosLembrados = 5000;
+
+void LembraPedido(TcadMonitorCozimar& m, const std::string& cod) {
+    if (cod.empty() || !m.pedidosRecentes.insert(cod).second) return;
+    m.ordemDosRecentes.push_back(cod);
+    if (m.ordemDosRecentes.size() > kPedidosLembrados) {
+        m.pedidosRecentes.erase(m.ordemDosRecentes.front());
+        m.ordemDosRecentes.pop_front();
+    }
+}
+
+// True when the open selection holds an item of an order imported lately (no statement runs).
+bool TemItemDePedidoRecente(TcadMonitorCozimar& m) {
+    if (m.pedidosRecentes.empty()) return false;
+    bool achou = false;
+    for (m.qpedidoext.First(); !achou && !m.qpedidoext.Eof(); m.qpedidoext.Next())
+        achou = m.pedidosRecentes.count(m.qpedidoext.FieldByName("cod").AsString()) > 0;
+    m.qpedidoext.First();
+    return achou;
+}
+
 }  // namespace
 
 void TcadMonitorCozimar::RecebePedidos() {
@@ -165,7 +187,7 @@ void TcadMonitorCozimar::RecebePedidos() {
         qpedidoext.Open();
         qpedidoext.First();
         retomados.clear();
-        if (retomar) RetomaPedidos();
+        if (retomar || TemItemDePedidoRecente(*this)) RetomaPedidos();
         ImportaSelecao();
     } catch (...) {
         // Whatever this import left unfinished, the next one searches for.
@@ -259,7 +281,10 @@ void TcadMonitorCozimar::ImportaItem(int64_t codigo, const std::string& cod) {
     _total += qpedidoext.FieldByName("total").AsFloat();
 
     query1.ExecSQL();
-    if (resumo.itens == 0 || agrupa != cod) ++resumo.pedidos;
+    if (resumo.itens == 0 || agrupa != cod) {
+        ++resumo.pedidos;
+        LembraPedido(*this, cod);
+    }
     ++resumo.itens;
     MarcaSincronizado(*this, codigo);
 }

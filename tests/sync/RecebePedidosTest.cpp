@@ -293,6 +293,23 @@ TEST_F(RecebePedidosTest, OrderStoredWholeButNeverSettledIsSettledByTheNextImpor
                                         "12|" + Numeros().back() + "|12.5|0"}));
 }
 
+TEST_F(RecebePedidosTest, LateItemOfAnOrderImportedByThisProcessJoinsItsNumber) {
+    // A site that writes an order's items one by one was caught half-way through order 500.
+    ItemOnline(m.online, 11, 500, {{"total", "30"}});
+    Recebe();
+    Recebe();  // nothing pending: the normal road, no search
+    ItemOnline(m.online, 12, 500, {{"total", "12.5"}, {"troco", "50"}});
+    ItemOnline(m.online, 13, 501, {{"total", "20"}});
+    Recebe();
+
+    const auto numeros = Numeros();
+    ASSERT_EQ(numeros.size(), 2u);
+    EXPECT_EQ(Locais("cod, receber, troco"),
+              (std::vector<std::string>{"11|" + numeros[0] + "|50|7.5",
+                                        "12|" + numeros[0] + "|50|7.5",
+                                        "13|" + numeros[1] + "|20|0"}));
+}
+
 TEST_F(RecebePedidosTest, ItemsAlreadyStoredAtTheHeadOfTheSelectionOpenNoOrderOfTheirOwn) {
     m.local.Executa(
         "insert into items_atendimento (id_integracao, cod, total) values (11, 900, 30)");
