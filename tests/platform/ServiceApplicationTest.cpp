@@ -82,7 +82,7 @@ class CapturedFd {
 };
 
 ServiceDefinition Definition() {
-    return {"cadMonitorCozimar", "VELMORA - Monitor Cozimar", "VELMORA", nullptr, nullptr};
+    return {"cadMonitorCozimar", "VELMORA - Monitor Cozimar", "VELMORA", nullptr, nullptr, nullptr};
 }
 
 // argv as main receives it, from string literals.

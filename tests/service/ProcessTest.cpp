@@ -124,6 +124,10 @@ TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndLogsNothing) {
         {"sector no integer",
          {{"SETOR", "abc"}},
          "<3>cadMonitorCozimar: Service failed on start: 'abc' is not a valid integer value\n"},
+        {"unknown TLS mode",
+         {{"SSL_MODE_I", "yes"}},
+         "<3>cadMonitorCozimar: Service failed on start: 'yes' is not a valid SSL_MODE_I value "
+         "(DISABLED, PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY)\n"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -286,6 +290,43 @@ TEST_F(ServicoProcessoTest, ConsoleStandsInForTheServiceManagerAndCtrlCStops) {
               "cadMonitorCozimar: stopped\n");
     EXPECT_EQ(processo.Erros(), "");
     EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 60000", "PAROU SERVICO"}));
+}
+
+// MONITOR.INI holds both passwords: readable by others than its owner and group, it draws one
+// warning at start (the start goes on) and the same advice from /INSTALL, which leaves the file
+// as it is.
+TEST_F(ServicoProcessoTest, IniReadableByEveryUserDrawsOneWarningAndTheServiceRuns) {
+    const std::string aviso =
+        "MONITOR.INI is readable by every user of this machine and holds database passwords; "
+        "chmod 600 it";
+    struct Caso {
+        fs::perms modo;
+        std::string entrada;
+    } casos[] = {
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, ""},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+         "<4>cadMonitorCozimar: " + aviso + "\n"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.entrada);
+        teste::Processo p;
+        p.EscreveIni(Ini({}));
+        fs::permissions(p.Pasta() / "MONITOR.INI", caso.modo);
+        p.Inicia();
+        ASSERT_TRUE(p.EsperaEstado("running")) << p.Erros();
+        p.Sinal(SIGTERM);
+        EXPECT_EQ(p.EsperaFim(), 0);
+        EXPECT_EQ(p.Erros(), caso.entrada);
+
+        if (sd_booted() > 0) continue;  // an install would enable the unit
+        fs::path unidades = p.Pasta() / "units";
+        fs::create_directories(unidades);
+        auto opcoes = teste::SemGerenciador({{"MONITOR_UNIT_DIR", unidades.string()}});
+        EXPECT_EQ(p.Executa({"/INSTALL", "/SILENT"}, opcoes), 0);
+        EXPECT_EQ(p.Saida(), "");
+        EXPECT_EQ(p.Erros(), caso.entrada.empty() ? "" : aviso + "\n");
+        EXPECT_EQ(fs::status(p.Pasta() / "MONITOR.INI").permissions(), caso.modo);
+    }
 }
 
 TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns) {

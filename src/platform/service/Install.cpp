@@ -165,6 +165,12 @@ int InstallService(const ServiceDefinition& service, bool silent) {
         return PrintFailure(service, error);
     }
     PrintSuccess("Service installed successfully", silent);
+    // Advice is no success message: /SILENT does not hide it.
+    if (service.installAdvice) {
+        if (std::string advice = service.installAdvice(); !advice.empty()) {
+            std::fputs((advice + "\n").c_str(), stderr);
+        }
+    }
     return 0;
 }
 

@@ -19,7 +19,8 @@ std::string UnitText(const ServiceDefinition& service, const std::string& execut
 // Writes the unit for the running executable into UnitFolder(), failing when it exists already;
 // when systemd runs and systemctl is present, reloads systemd and enables the unit. Prints
 // "Service installed successfully" on standard output unless `silent`; a failure prints the
-// display name, ": " and the error text on standard error and leaves no unit behind.
+// display name, ": " and the error text on standard error and leaves no unit behind. After a
+// success, the service's install advice, if any, goes to standard error, also when `silent`.
 // Returns the exit status: 0 on success, 1 on failure.
 int InstallService(const ServiceDefinition& service, bool silent);
 
