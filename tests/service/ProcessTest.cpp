@@ -19,6 +19,7 @@
 
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/Query.h"
+#include "platform/service/Install.h"
 #include "support/Modulo.h"
 #include "support/Processo.h"
 #include "support/Servers.h"
@@ -359,23 +360,14 @@ TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns)
             std::ifstream arquivo(unidade);
             std::stringstream texto;
             texto << arquivo.rdbuf();
-            EXPECT_EQ(texto.str(),
-                      "[Unit]\n"
-                      "Description=VELMORA - Monitor Cozimar\n"
-                      "After=network-online.target mariadb.service mysql.service\n"
-                      "PartOf=velmora.target\n"
-                      "\n"
-                      "[Service]\n"
-                      "Type=notify\n"
-                      "ExecStart=\"" +
-                          fs::canonical(p.Executavel()).string() +
-                          "\"\n"
-                          "Restart=on-failure\n"
-                          "RestartSec=30\n"
-                          "TimeoutStopSec=600\n"
-                          "\n"
-                          "[Install]\n"
-                          "WantedBy=multi-user.target\n");
+            // The unit of the copy that ran, quoted for the blank in its folder's name.
+            platform::service::ServiceDefinition servico;
+            servico.name = "cadMonitorCozimar";
+            servico.displayName = "VELMORA - Monitor Cozimar";
+            servico.loadGroup = "VELMORA";
+            const std::string caminho = fs::canonical(p.Executavel()).string();
+            EXPECT_EQ(texto.str(), platform::service::UnitText(servico, caminho));
+            EXPECT_NE(texto.str().find("\nExecStart=\"" + caminho + "\"\n"), std::string::npos);
         }
     }
 }

@@ -13,7 +13,9 @@ namespace platform::service {
 std::string UnitFolder();
 
 // The text of the unit "<name>.service" that runs `executablePath` as `service` under systemd's
-// notify protocol, restarted when it fails, as part of the target of its load group.
+// notify protocol, restarted when it fails, as part of the target of its load group, once the
+// network is up, sandboxed: no capabilities, a read-only view of the machine (home folders hidden
+// unless `executablePath` lies in one), IPv4, IPv6 and unix sockets only.
 std::string UnitText(const ServiceDefinition& service, const std::string& executablePath);
 
 // Writes the unit for the running executable into UnitFolder(), failing when it exists already;
