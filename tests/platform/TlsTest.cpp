@@ -184,12 +184,15 @@ class ServidorFalso {
         close(escuta_);
     }
     int Porta() const { return porta_; }
-    // REQUIRES: the client's connect has returned.
+    // REQUIRES: the client's connect has returned. Both wait for the server's thread to end.
     std::string Recebido() {
         if (linha_.joinable()) linha_.join();
         return recebido_;
     }
-    bool PediuTroca() const { return trocou_; }
+    bool PediuTroca() {
+        if (linha_.joinable()) linha_.join();
+        return trocou_;
+    }
 
   private:
     static std::string Pacote(unsigned char sequencia, const std::string& corpo) {
