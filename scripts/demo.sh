@@ -44,6 +44,7 @@ TEMPOPEDIDOCOZIMAR=1500
 HORAINICIAL=18:00:00
 HORAFINAL=23:30:00
 INI
+chmod 600 "$demo/MONITOR.INI"  # it holds both passwords
 
 cycles() { sql 33061 demo_erp -N -e "select count(*) from log_monitor where descricao like 'RECEBENDO PEDIDO%' or descricao like 'LOG CLIENTE%'"; }
 echo "== Starting the service: $demo/MonitorPedidoCozimar /CONSOLE (one cycle every 1.5 s)"

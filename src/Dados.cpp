@@ -50,6 +50,7 @@ platform::service::ServiceDefinition TcadMonitorCozimar::Definicao() {
     definicao.loadGroup = "VELMORA";
     definicao.onStart = [this](bool& Started) { ServiceStart(Started); };
     definicao.onStop = [this](bool& Stopped) { ServiceStop(Stopped); };
+    definicao.installAdvice = [this] { return AvisoConfiguracao(); };
     return definicao;
 }
 

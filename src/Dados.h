@@ -31,6 +31,8 @@ class TcadMonitorCozimar {
     bool inicializavariaveis();
     void RelerConfiguracao();  // the per-cycle re-read of four keys
     std::string ArquivoConfiguracao() const;
+    // A warning when MONITOR.INI can be read by every user of the machine; empty otherwise.
+    std::string AvisoConfiguracao() const;
 
     // --- database conventions (database/) ---
     void Gravalog(const std::string& log);
@@ -88,6 +90,7 @@ class TcadMonitorCozimar {
     std::string hostint, bancoint, portaint, usuarioint, senhaint;
     int32_t _empresa = 0, _usuario = 0, tempo = 0, _setor = 0, _tipoatendimento = 0;
     std::string hora_inicial, hora_final;
+    platform::dataset::TlsSettings ssl, sslint;  // SSL_* keys of each connection
 
     // Values one cycle hands from phase to phase; reset at the start of every cycle.
     int32_t tipoatendimento = 0;

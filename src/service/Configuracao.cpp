@@ -2,28 +2,53 @@
 
 #include "Dados.h"
 #include "platform/ini/IniFile.h"
+#include "platform/service/EventLog.h"
 #include "platform/sysutils/SysUtils.h"
 
 namespace {
 
 constexpr const char* kSecao = "MONITORECOMERCE";
+constexpr const char* kAvisoIniExposto =
+    "MONITOR.INI is readable by every user of this machine and holds database passwords; "
+    "chmod 600 it";
 
 platform::dataset::ConnectionSettings Ajustes(const std::string& host, const std::string& banco,
                                               const std::string& porta, const std::string& usuario,
-                                              const std::string& senha) {
-    return {host, banco, platform::StrToInt(porta), usuario, senha};
+                                              const std::string& senha,
+                                              const platform::dataset::TlsSettings& ssl) {
+    return {host, banco, platform::StrToInt(porta), usuario, senha, ssl};
 }
 
 std::string Ler(const std::string& arquivo, const char* chave, const char* padrao) {
     return platform::ini::ReadPrivateProfileString(arquivo, kSecao, chave, padrao);
 }
 
+// The TLS keys of one connection: `sufixo` is "" for the online database, "_I" for the local one.
+// A mode that is unknown or cannot work fails the start, like a strict integer.
+platform::dataset::TlsSettings LerSsl(const std::string& arquivo, const std::string& sufixo) {
+    const std::string modo = "SSL_MODE" + sufixo, ca = "SSL_CA" + sufixo;
+    platform::dataset::TlsSettings ssl;
+    ssl.mode = platform::dataset::ParseTlsMode(Ler(arquivo, modo.c_str(), ""), modo);
+    ssl.ca = Ler(arquivo, ca.c_str(), "");
+    ssl.cert = Ler(arquivo, ("SSL_CERT" + sufixo).c_str(), "");
+    ssl.key = Ler(arquivo, ("SSL_KEY" + sufixo).c_str(), "");
+    platform::dataset::CheckTlsSettings(ssl, modo, ca);
+    return ssl;
+}
+
 }  // namespace
 
 std::string TcadMonitorCozimar::ArquivoConfiguracao() const { return pasta_ + "MONITOR.INI"; }
 
+std::string TcadMonitorCozimar::AvisoConfiguracao() const {
+    return platform::ini::ReadableByOthers(ArquivoConfiguracao()) ? kAvisoIniExposto : "";
+}
+
 bool TcadMonitorCozimar::inicializavariaveis() {
     const std::string arquivo = ArquivoConfiguracao();
+    // The file holds both passwords; the service still starts, as it always did.
+    if (std::string aviso = AvisoConfiguracao(); !aviso.empty())
+        platform::service::ReportWarning(Definicao().name, aviso);
     auto ler = [&](const char* chave, const char* padrao) { return Ler(arquivo, chave, padrao); };
     host = ler("HOST", "");
     banco = ler("BANCO", "ERP");
@@ -42,15 +67,17 @@ bool TcadMonitorCozimar::inicializavariaveis() {
     _tipoatendimento = platform::StrToInt(ler("TIPOATENDIMENTO", "0"));
     hora_inicial = ler("HORAINICIAL", "00:00:00");
     hora_final = ler("HORAFINAL", "00:00:00");
+    ssl = LerSsl(arquivo, "");
+    sslint = LerSsl(arquivo, "_I");
 
     try {
         con.Disconnect();
-        con.SetSettings(Ajustes(hostint, bancoint, portaint, usuarioint, senhaint));
+        con.SetSettings(Ajustes(hostint, bancoint, portaint, usuarioint, senhaint, sslint));
         con.Connect();
         con.Disconnect();
 
         con_externo.Disconnect();
-        con_externo.SetSettings(Ajustes(host, banco, porta, usuario, senha));
+        con_externo.SetSettings(Ajustes(host, banco, porta, usuario, senha, ssl));
         con_externo.Connect();
         con_externo.Disconnect();
 

@@ -82,7 +82,7 @@ class CapturedFd {
 };
 
 ServiceDefinition Definition() {
-    return {"cadMonitorCozimar", "VELMORA - Monitor Cozimar", "VELMORA", nullptr, nullptr};
+    return {"cadMonitorCozimar", "VELMORA - Monitor Cozimar", "VELMORA", nullptr, nullptr, nullptr};
 }
 
 // argv as main receives it, from string literals.
@@ -362,9 +362,15 @@ TEST_F(ServiceApplicationInstallTest, InstallWritesTheUnitAndUninstallRemovesIt)
     EXPECT_EQ(installed.status, 0);
     EXPECT_EQ(installed.out, "Service installed successfully\n");
     EXPECT_EQ(installed.err, "");
+    // A checkout in a home folder gets home folders read-only, to reach its executable.
+    const std::string home =
+        ExecutablePath().starts_with("/home/") || ExecutablePath().starts_with("/root/")
+            ? "read-only"
+            : "yes";
     EXPECT_EQ(ReadFile(Unit()),
               "[Unit]\n"
               "Description=VELMORA - Monitor Cozimar\n"
+              "Wants=network-online.target\n"
               "After=network-online.target mariadb.service mysql.service\n"
               "PartOf=velmora.target\n"
               "\n"
@@ -376,6 +382,36 @@ TEST_F(ServiceApplicationInstallTest, InstallWritesTheUnitAndUninstallRemovesIt)
                   "Restart=on-failure\n"
                   "RestartSec=30\n"
                   "TimeoutStopSec=600\n"
+                  "NoNewPrivileges=yes\n"
+                  "CapabilityBoundingSet=\n"
+                  "AmbientCapabilities=\n"
+                  "ProtectSystem=strict\n"
+                  "ProtectHome=" +
+                  home +
+                  "\n"
+                  "PrivateTmp=yes\n"
+                  "PrivateDevices=yes\n"
+                  "PrivateUsers=yes\n"
+                  "PrivateMounts=yes\n"
+                  "ProtectKernelTunables=yes\n"
+                  "ProtectKernelModules=yes\n"
+                  "ProtectKernelLogs=yes\n"
+                  "ProtectClock=yes\n"
+                  "ProtectControlGroups=yes\n"
+                  "ProtectHostname=yes\n"
+                  "ProtectProc=invisible\n"
+                  "ProcSubset=pid\n"
+                  "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX\n"
+                  "RestrictNamespaces=yes\n"
+                  "RestrictRealtime=yes\n"
+                  "RestrictSUIDSGID=yes\n"
+                  "LockPersonality=yes\n"
+                  "MemoryDenyWriteExecute=yes\n"
+                  "SystemCallArchitectures=native\n"
+                  "SystemCallFilter=@system-service\n"
+                  "SystemCallFilter=~@privileged @resources\n"
+                  "SystemCallErrorNumber=EPERM\n"
+                  "UMask=0077\n"
                   "\n"
                   "[Install]\n"
                   "WantedBy=multi-user.target\n");

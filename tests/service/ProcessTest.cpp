@@ -19,6 +19,7 @@
 
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/Query.h"
+#include "platform/service/Install.h"
 #include "support/Modulo.h"
 #include "support/Processo.h"
 #include "support/Servers.h"
@@ -124,6 +125,10 @@ TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndLogsNothing) {
         {"sector no integer",
          {{"SETOR", "abc"}},
          "<3>cadMonitorCozimar: Service failed on start: 'abc' is not a valid integer value\n"},
+        {"unknown TLS mode",
+         {{"SSL_MODE_I", "yes"}},
+         "<3>cadMonitorCozimar: Service failed on start: 'yes' is not a valid SSL_MODE_I value "
+         "(DISABLED, PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY)\n"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -288,6 +293,43 @@ TEST_F(ServicoProcessoTest, ConsoleStandsInForTheServiceManagerAndCtrlCStops) {
     EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 60000", "PAROU SERVICO"}));
 }
 
+// MONITOR.INI holds both passwords: readable by others than its owner and group, it draws one
+// warning at start (the start goes on) and the same advice from /INSTALL, which leaves the file
+// as it is.
+TEST_F(ServicoProcessoTest, IniReadableByEveryUserDrawsOneWarningAndTheServiceRuns) {
+    const std::string aviso =
+        "MONITOR.INI is readable by every user of this machine and holds database passwords; "
+        "chmod 600 it";
+    struct Caso {
+        fs::perms modo;
+        std::string entrada;
+    } casos[] = {
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, ""},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+         "<4>cadMonitorCozimar: " + aviso + "\n"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.entrada);
+        teste::Processo p;
+        p.EscreveIni(Ini({}));
+        fs::permissions(p.Pasta() / "MONITOR.INI", caso.modo);
+        p.Inicia();
+        ASSERT_TRUE(p.EsperaEstado("running")) << p.Erros();
+        p.Sinal(SIGTERM);
+        EXPECT_EQ(p.EsperaFim(), 0);
+        EXPECT_EQ(p.Erros(), caso.entrada);
+
+        if (sd_booted() > 0) continue;  // an install would enable the unit
+        fs::path unidades = p.Pasta() / "units";
+        fs::create_directories(unidades);
+        auto opcoes = teste::SemGerenciador({{"MONITOR_UNIT_DIR", unidades.string()}});
+        EXPECT_EQ(p.Executa({"/INSTALL", "/SILENT"}, opcoes), 0);
+        EXPECT_EQ(p.Saida(), "");
+        EXPECT_EQ(p.Erros(), caso.entrada.empty() ? "" : aviso + "\n");
+        EXPECT_EQ(fs::status(p.Pasta() / "MONITOR.INI").permissions(), caso.modo);
+    }
+}
+
 TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns) {
     if (sd_booted() > 0) GTEST_SKIP() << "systemd runs here: an install would enable the unit";
     teste::Processo p("monitor com espaco");
@@ -318,23 +360,14 @@ TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns)
             std::ifstream arquivo(unidade);
             std::stringstream texto;
             texto << arquivo.rdbuf();
-            EXPECT_EQ(texto.str(),
-                      "[Unit]\n"
-                      "Description=VELMORA - Monitor Cozimar\n"
-                      "After=network-online.target mariadb.service mysql.service\n"
-                      "PartOf=velmora.target\n"
-                      "\n"
-                      "[Service]\n"
-                      "Type=notify\n"
-                      "ExecStart=\"" +
-                          fs::canonical(p.Executavel()).string() +
-                          "\"\n"
-                          "Restart=on-failure\n"
-                          "RestartSec=30\n"
-                          "TimeoutStopSec=600\n"
-                          "\n"
-                          "[Install]\n"
-                          "WantedBy=multi-user.target\n");
+            // The unit of the copy that ran, quoted for the blank in its folder's name.
+            platform::service::ServiceDefinition servico;
+            servico.name = "cadMonitorCozimar";
+            servico.displayName = "VELMORA - Monitor Cozimar";
+            servico.loadGroup = "VELMORA";
+            const std::string caminho = fs::canonical(p.Executavel()).string();
+            EXPECT_EQ(texto.str(), platform::service::UnitText(servico, caminho));
+            EXPECT_NE(texto.str().find("\nExecStart=\"" + caminho + "\"\n"), std::string::npos);
         }
     }
 }

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dataset/Tls.h"
+
 struct st_mysql;
 
 namespace platform::dataset {
@@ -21,6 +23,7 @@ struct ConnectionSettings {
     int port = 3306;
     std::string user;
     std::string password;
+    TlsSettings tls;  // ignored over the local socket
 };
 
 // What a table declares for one of its columns, as the server reports it.

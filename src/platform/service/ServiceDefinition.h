@@ -17,6 +17,10 @@ struct ServiceDefinition {
     // Runs on the service thread with `stopped` true when a stop is requested; set to false or
     // an exception refuses the stop and the service goes on running.
     std::function<void(bool& stopped)> onStop;
+    // Optional: advice printed on standard error after a successful install (for instance about
+    // a file's permissions), or the empty text when there is none. Runs in the installing
+    // process.
+    std::function<std::string()> installAdvice;
 };
 
 }  // namespace platform::service
