@@ -413,6 +413,9 @@ int main(int argc, char** argv) {
         // What the service manager does: start it, and start it again after it ended (half a
         // second apart, where systemd waits 30 s, so that the soak sees many starts).
         auto supervisiona = [&] {
+            // Its notify socket is read as systemd reads it: a full queue (ten datagrams) would
+            // block the service in its next state report.
+            servico.Mensagens();
             if (servico.Vivo() || Relogio::now() - ultimaPartida < 500ms) return;
             if (partidas > 0 && servico.EsperaFim(0ms) == 1) ++partidasRecusadas;
             servico.Inicia();
@@ -434,7 +437,7 @@ int main(int argc, char** argv) {
         } fecha{pararLoja, escritor};
 
         std::map<int, int> falhas;
-        int miradas = 0;
+        int miradas = 0, paradasPerdidas = 0;
         std::discrete_distribution<int> qual(std::begin(kPesos), std::end(kPesos));
         const auto fim = Relogio::now() + std::chrono::seconds(segundos);
         auto espera = [&](std::chrono::milliseconds tempo) {
@@ -465,7 +468,10 @@ int main(int argc, char** argv) {
                     break;
                 case kParaServico:
                     servico.Sinal(SIGTERM);
-                    if (!servico.EsperaFim(30s)) Nota("the service did not stop within 30 s");
+                    if (!servico.EsperaFim(30s)) {
+                        Nota("the service did not stop within 30 s: killed");
+                        ++paradasPerdidas;
+                    }
                     break;
                 case kMataLocal:
                 case kMataOnline: {
@@ -550,6 +556,8 @@ int main(int argc, char** argv) {
             std::printf("  %-32s %d\n", kNomesDasFalhas[falha], n);
         std::printf("service starts:    %d (%d refused while a server was down)\n", partidas,
                     partidasRecusadas);
+        if (paradasPerdidas > 0)
+            std::printf("stops not answered within 30 s: %d\n", paradasPerdidas);
         std::printf("phase errors logged: %d\n",
                     Conta(ajustesLocal,
                           "select count(*) from log_monitor where descricao like "
@@ -562,7 +570,7 @@ int main(int argc, char** argv) {
             std::printf("    %s\n", quebras[i].c_str());
         if (quebras.size() > 40) std::printf("    ... and %zu more\n", quebras.size() - 40);
 
-        quebrado = !quebras.empty() || !drenado || !finais;
+        quebrado = !quebras.empty() || !drenado || !finais || paradasPerdidas > 0;
         if (quebrado) {
             // Kept for a look: the servers' data stays under .run/mariadb/soak-*.
             std::printf("databases kept: local %s on port %d, online %s on port %d\n",
