@@ -104,12 +104,22 @@ class ProcessoMortoTest : public ::testing::Test {
                              .value_or("0"));
     }
 
-    // Local rows and the online item of the newest of them (0 when none).
-    std::pair<int, int> Guardados() {
-        auto linha = local.Consulta(
-            "select count(*), (select id_integracao from items_atendimento order by codigo desc "
-            "limit 1) from items_atendimento")[0];
-        return {std::stoi(linha[0].value_or("0")), std::stoi(linha[1].value_or("0"))};
+    struct Estado {
+        int linhas = 0;         // local rows
+        int ultimo = 0;         // online item of the newest of them (0 when none)
+        bool acertado = false;  // whether that newest row is settled
+    };
+    Estado Guardados() {
+        auto linha = local.Consulta("select count(*), max(codigo) from items_atendimento")[0];
+        Estado e{std::stoi(linha[0].value_or("0"))};
+        if (linha[1]) {
+            auto ultima = local.Consulta(
+                "select id_integracao, receber from items_atendimento where codigo = " +
+                *linha[1])[0];
+            e.ultimo = std::stoi(ultima[0].value_or("0"));
+            e.acertado = ultima[1].has_value();
+        }
+        return e;
     }
 
     // Whether the order of online item `codigo` has some of its items stored locally and not all.
@@ -155,31 +165,36 @@ class ProcessoMortoTest : public ::testing::Test {
 };
 
 TEST_F(ProcessoMortoTest, KilledAgainAndAgainDuringTheImportEveryOrderEndsWholeAndSettled) {
-    // Rows to wait for after each start before the kill: varied, so the kills land early and late
-    // in a cycle, between orders and inside them.
-    const int passos[] = {3, 41, 97, 17, 73, 29, 55, 11};
-    int mortes = 0, dentro = 0;
-    for (int passo : passos) {
+    // Each kill waits for some rows after the start (varied, so the kills land early and late in
+    // a cycle), then strikes as soon as the newest row leaves its order open, or as soon as it
+    // completes an order not yet settled (between an order's last item and its settlement).
+    const struct {
+        int passo;
+        bool dentro;
+    } alvos[] = {{3, true},   {41, false}, {97, true}, {17, true},
+                 {73, false}, {29, true},  {11, true}};
+    int mortes = 0, dentro = 0, inteiros = 0;
+    for (const auto& alvo : alvos) {
         ASSERT_NO_FATAL_FAILURE(Inicia());
-        const int antes = Guardados().first;
-        bool alvo = false;
+        const int antes = Guardados().linhas;
+        bool achou = false;
         const auto prazo = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < prazo) {
-            auto [linhas, ultimo] = Guardados();
-            if (linhas >= itens_) break;  // nothing left to interrupt
-            // Past the step, kill as soon as the newest row leaves its order open.
-            if (linhas >= antes + passo && PedidoPela(ultimo)) {
-                alvo = true;
-                break;
-            }
-            std::this_thread::sleep_for(1ms);
+        while (!achou && std::chrono::steady_clock::now() < prazo) {
+            const Estado e = Guardados();
+            if (e.linhas >= itens_) break;  // nothing left to interrupt
+            achou = e.linhas >= antes + alvo.passo &&
+                    (alvo.dentro ? PedidoPela(e.ultimo) : !PedidoPela(e.ultimo) && !e.acertado);
+            if (!achou) std::this_thread::sleep_for(1ms);
         }
-        if (!alvo) break;
+        if (!achou) break;
         processo.Sinal(SIGKILL);
         ASSERT_EQ(processo.EsperaFim(), 128 + SIGKILL);
         ++mortes;
-        // The proof that the kill cut an order: its newest row's order is still incomplete.
-        dentro += PedidoPela(Guardados().second);
+        // What the kill left, read from the local rows: the newest row's order still incomplete
+        // (the kill cut an order), or complete and not settled.
+        const Estado e = Guardados();
+        dentro += PedidoPela(e.ultimo);
+        inteiros += !PedidoPela(e.ultimo) && !e.acertado;
         if (mortes >= 5 && dentro >= 1) break;
     }
     EXPECT_GE(mortes, 3) << "the import ended before the kills; a larger backlog is needed";
@@ -195,7 +210,8 @@ TEST_F(ProcessoMortoTest, KilledAgainAndAgainDuringTheImportEveryOrderEndsWholeA
     const auto quebras = teste::InvariantesDePedidos(local, online);
     std::string todas;
     for (const auto& q : quebras) todas += q + "\n";
-    EXPECT_TRUE(quebras.empty()) << mortes << " kills, " << dentro << " inside an order; "
+    EXPECT_TRUE(quebras.empty()) << mortes << " kills, " << dentro << " inside an order, "
+                                 << inteiros << " after a whole order before its settlement; "
                                  << quebras.size() << " broken:\n"
                                  << todas;
 }
