@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -339,13 +340,14 @@ enum Falha {
     kMataOnline,
     kParaOnline,
     kCortaOnline,
+    kMataServicoEServidor,
     kFalhas
 };
 const char* const kNomesDasFalhas[kFalhas] = {
     "service killed (SIGKILL)", "service stopped (SIGTERM)", "local server killed (SIGKILL)",
     "local server stopped",     "local connections cut",     "online server killed (SIGKILL)",
-    "online server stopped",    "online connections cut"};
-const int kPesos[kFalhas] = {5, 1, 2, 2, 2, 2, 2, 2};
+    "online server stopped",    "online connections cut",    "service and a server killed"};
+const int kPesos[kFalhas] = {5, 1, 2, 2, 2, 2, 2, 2, 1};
 
 int Conta(const teste::Ajustes& banco, const std::string& sql) {
     Cliente c(banco);
@@ -489,6 +491,16 @@ int main(int argc, char** argv) {
                     s.Inicia();
                     break;
                 }
+                case kMataServicoEServidor: {
+                    // The power fails on a machine running both: the service then starts again
+                    // while its server is still down, and its start is refused until it is up.
+                    Servidor& s = entre(0, 1) ? servidorLocal : servidorOnline;
+                    servico.Sinal(SIGKILL);
+                    s.Mata();
+                    espera(std::max(fora, std::chrono::milliseconds(1000)));
+                    s.Inicia();
+                    break;
+                }
                 case kCortaLocal:
                     CortaConexoes(ajustesLocal);
                     break;
@@ -558,10 +570,9 @@ int main(int argc, char** argv) {
                     partidasRecusadas);
         if (paradasPerdidas > 0)
             std::printf("stops not answered within 30 s: %d\n", paradasPerdidas);
-        std::printf("phase errors logged: %d\n",
-                    Conta(ajustesLocal,
-                          "select count(*) from log_monitor where descricao like "
-                          "'%Erro%' or descricao like '%erro:%'"));
+        std::printf(
+            "phase errors logged: %d\n",
+            Conta(ajustesLocal, "select count(*) from log_monitor where descricao like '%erro%'"));
         if (!drenado) std::printf("the backlog did not drain within 180 s\n");
         if (drenado && !finais) std::printf("the two last orders were not settled within 60 s\n");
         std::printf("invariants broken: %zu\n", quebras.size());

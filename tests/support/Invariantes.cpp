@@ -104,11 +104,11 @@ Acerto Acerta(const std::vector<const ItemOnline*>& itens) {
 }  // namespace
 
 std::vector<std::string> InvariantesDePedidos(const Ajustes& local, const Ajustes& online) {
-    std::vector<ItemOnline> online_;
+    std::vector<ItemOnline> itensOnline;
     for (auto& l : Le(online,
                       "select codigo, cod, total, troco, taxaentrega, sincronizado "
                       "from items_atendimento order by codigo"))
-        online_.push_back({*l[0], l[1], l[2], l[3], l[4], l[5]});
+        itensOnline.push_back({*l[0], l[1], l[2], l[3], l[4], l[5]});
     std::vector<ItemLocal> locais;
     for (auto& l : Le(local,
                       "select codigo, id_integracao, cod, receber, troco from items_atendimento "
@@ -119,7 +119,7 @@ std::vector<std::string> InvariantesDePedidos(const Ajustes& local, const Ajuste
     for (const auto& item : locais) porItem[item.idIntegracao].push_back(&item);
     std::map<std::string, const ItemOnline*> itens;
     std::map<std::string, std::vector<const ItemOnline*>> pedidos;  // online order -> its items
-    for (const auto& item : online_) {
+    for (const auto& item : itensOnline) {
         itens[item.codigo] = &item;
         pedidos[Mostra(item.cod)].push_back(&item);
     }
@@ -127,7 +127,7 @@ std::vector<std::string> InvariantesDePedidos(const Ajustes& local, const Ajuste
     std::vector<std::string> quebras;
     std::map<std::string, Codigos, PorNumero> numerosDoPedido;  // online order -> local numbers
     std::map<std::string, Codigos, PorNumero> pedidosDoNumero;  // local number -> online orders
-    for (const auto& item : online_) {
+    for (const auto& item : itensOnline) {
         const std::string pedido = Mostra(item.cod);
         const auto& guardados = porItem[item.codigo];
         if (guardados.empty()) {
