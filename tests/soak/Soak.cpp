@@ -369,6 +369,251 @@ void DuranteImportacao(const teste::Ajustes& local, std::chrono::milliseconds li
     while (Relogio::now() < ate && ultimo() == antes) std::this_thread::sleep_for(2ms);
 }
 
+// One soak run: the two servers and databases, the service, the shop and what happened.
+class Ensaio {
+  public:
+    explicit Ensaio(unsigned semente)
+        : semente_(semente),
+          sorte_(semente + 1),
+          servidorLocal_("soak-local", 33171),
+          servidorOnline_("soak-online", 33172),
+          local_(std::make_unique<teste::BancoTeste>(servidorLocal_.servidor(), "local.sql")),
+          online_(std::make_unique<teste::BancoTeste>(servidorOnline_.servidor(), "online.sql")),
+          ajustesLocal_(local_->Ajustes()),
+          ajustesOnline_(online_->Ajustes()),
+          loja_(ajustesOnline_, semente) {
+        local_->Executa(
+            "insert into parametros (codigo, empresa, tipoatendimento) values (1, 1, 2)");
+        local_->Executa(
+            "insert into parametros_producao (empresa, balcao_naoimprime) values (1, 3)");
+        local_->Executa(
+            "insert into prodatendbalcao (produto, balcao) values (1, 3), (2, 4), (3, 3)");
+        for (int c = 1; c <= kClientesIniciais; ++c) {
+            const std::string n = std::to_string(c);
+            local_->Executa(
+                "insert into cliente (codigo, opcao, id_internet, razao, sincronizado) "
+                "values (" +
+                n + ", 'CLIENTE', " + n + ", 'CLIENTE " + n + "', '1')");
+            online_->Executa("insert into usuario (codigo, nome, sincronizado, cod) values (" + n +
+                             ", 'Cliente " + n + "', 'S', " + n + ")");
+        }
+        auto chaves = teste::ChavesPara(*local_, *online_);
+        chaves["TEMPOPEDIDOCOZIMAR"] = "200";
+        chaves["EMPRESA"] = "1";
+        chaves["SETOR"] = "2";
+        chaves["USUARIO_IMPORTACAO"] = "3";
+        servico_.EscreveIni(chaves);
+    }
+
+    // The shop closes on every way out; a run with broken invariants keeps its databases.
+    ~Ensaio() {
+        FechaLoja();
+        if (quebrado_) {
+            (void)local_.release();
+            (void)online_.release();
+        }
+    }
+
+    // Faults at random for `segundos` while the shop writes orders and sign-ups.
+    void Falhas(int segundos) {
+        Supervisiona();
+        escritor_ = std::thread([this] { loja_.Roda(fechada_); });
+        std::discrete_distribution<int> qual(std::begin(kPesos), std::end(kPesos));
+        const auto fim = Relogio::now() + std::chrono::seconds(segundos);
+        while (Relogio::now() < fim) {
+            Espera(std::chrono::milliseconds(Entre(1000, 5000)));
+            if (Relogio::now() < fim) Aplica(static_cast<Falha>(qual(sorte_)));
+        }
+    }
+
+    // No more faults: both servers up, the shop closed, the backlog drained, and two last orders
+    // stored and settled one after the other, so whole cycles ran after the last fault. Then the
+    // service is stopped.
+    void Drena() {
+        Nota("faults over; draining the backlog");
+        servidorLocal_.Inicia();
+        servidorOnline_.Inicia();
+        FechaLoja();
+        drenado_ = teste::Aguarda(
+            [&] {
+                Supervisiona();
+                return Conta(ajustesOnline_,
+                             "select (select count(*) from items_atendimento where "
+                             "sincronizado <> 'S') + (select count(*) from usuario where "
+                             "sincronizado <> 'S')") == 0;
+            },
+            180s);
+        finais_ = drenado_;
+        for (int i = 0; i < 2 && finais_; ++i) {
+            const std::string item = std::to_string(loja_.PedidoFinal());
+            finais_ = teste::Aguarda(
+                [&] {
+                    Supervisiona();
+                    return Conta(ajustesLocal_,
+                                 "select count(*) from items_atendimento where receber is not "
+                                 "null and id_integracao = " +
+                                     item) == 1;
+                },
+                60s);
+        }
+        servico_.Sinal(SIGTERM);  // the cycle in progress completes first
+        servico_.EsperaFim(120s);
+    }
+
+    // Checks the invariants and prints the summary; true when all is well.
+    bool Resumo() {
+        auto quebras = teste::InvariantesDePedidos(ajustesLocal_, ajustesOnline_);
+        for (const auto& q : teste::InvariantesDeClientes(ajustesLocal_, ajustesOnline_))
+            quebras.push_back(q);
+        std::map<std::string, int> porTipo;
+        for (const auto& q : quebras) ++porTipo[teste::TipoDeInvariante(q)];
+        int totalDeFalhas = 0;
+        for (const auto& [falha, n] : falhas_) totalDeFalhas += n;
+
+        std::printf("\n== soak summary (seed %u) ==\n", semente_);
+        std::printf(
+            "online orders:     %d (%d items, %d with a change-for amount, %d payment rows "
+            "repeating an item, %d writes retried after a lost commit reply)\n",
+            loja_.pedidos.load(), loja_.itens.load(), loja_.comTroco.load(),
+            loja_.pagamentosDuplos.load(), loja_.repeticoes.load());
+        std::printf("online sign-ups:   %d\n", loja_.cadastros.load());
+        std::printf("local orders:      %d numbers used by %d items; %d numbers handed out\n",
+                    Conta(ajustesLocal_, "select count(distinct cod) from items_atendimento"),
+                    Conta(ajustesLocal_, "select count(*) from items_atendimento"),
+                    Conta(ajustesLocal_, "select count(*) from numero_nota"));
+        std::printf("faults:            %d (%d struck as soon as an import stored an item)\n",
+                    totalDeFalhas, miradas_);
+        for (const auto& [falha, n] : falhas_)
+            std::printf("  %-32s %d\n", kNomesDasFalhas[falha], n);
+        std::printf("service starts:    %d (%d refused while a server was down)\n", partidas_,
+                    partidasRecusadas_);
+        if (paradasPerdidas_ > 0)
+            std::printf("stops not answered within 30 s: %d\n", paradasPerdidas_);
+        std::printf(
+            "phase errors logged: %d\n",
+            Conta(ajustesLocal_, "select count(*) from log_monitor where descricao like '%erro%'"));
+        if (!drenado_) std::printf("the backlog did not drain within 180 s\n");
+        if (drenado_ && !finais_) std::printf("the two last orders were not settled within 60 s\n");
+        std::printf("invariants broken: %zu\n", quebras.size());
+        for (const auto& [tipo, n] : porTipo) std::printf("  %-32s %d\n", tipo.c_str(), n);
+        for (std::size_t i = 0; i < quebras.size() && i < 40; ++i)
+            std::printf("    %s\n", quebras[i].c_str());
+        if (quebras.size() > 40) std::printf("    ... and %zu more\n", quebras.size() - 40);
+
+        quebrado_ = !quebras.empty() || !drenado_ || !finais_ || paradasPerdidas_ > 0;
+        if (quebrado_)  // the servers' data stays under .run/mariadb/soak-*
+            std::printf("databases kept: local %s on port %d, online %s on port %d\n",
+                        local_->Nome().c_str(), ajustesLocal_.port, online_->Nome().c_str(),
+                        ajustesOnline_.port);
+        return !quebrado_;
+    }
+
+  private:
+    int Entre(int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorte_); }
+
+    // What the service manager does: start the service, and start it again after it ended (half
+    // a second apart, where the unit waits 30 s, so that the soak sees many starts).
+    void Supervisiona() {
+        // Its notify socket is read as systemd reads it: a full queue (ten datagrams) would
+        // block the service in its next state report.
+        servico_.Mensagens();
+        if (servico_.Vivo() || Relogio::now() - ultimaPartida_ < 500ms) return;
+        if (partidas_ > 0 && servico_.EsperaFim(0ms) == 1) ++partidasRecusadas_;
+        servico_.Inicia();
+        ++partidas_;
+        ultimaPartida_ = Relogio::now();
+    }
+
+    void Espera(std::chrono::milliseconds tempo) {
+        const auto ate = Relogio::now() + tempo;
+        while (Relogio::now() < ate) {
+            Supervisiona();
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    void Aplica(Falha falha) {
+        ++falhas_[falha];
+        const auto fora = std::chrono::milliseconds(Entre(0, 2500));
+        const bool mirada = falha != kParaServico && Entre(0, 1) == 1;
+        if (mirada) {
+            DuranteImportacao(ajustesLocal_, 3s);
+            ++miradas_;
+        }
+        Nota(std::string(kNomesDasFalhas[falha]) + (mirada ? " during an import" : "") + " (" +
+             std::to_string(loja_.pedidos) + " orders so far)");
+        switch (falha) {
+            case kMataServico:
+                servico_.Sinal(SIGKILL);
+                servico_.EsperaFim();
+                std::this_thread::sleep_for(fora / 3);
+                break;
+            case kParaServico:
+                servico_.Sinal(SIGTERM);
+                if (!servico_.EsperaFim(30s)) {
+                    Nota("the service did not stop within 30 s: killed");
+                    ++paradasPerdidas_;
+                }
+                break;
+            case kMataLocal:
+            case kMataOnline: {
+                Servidor& s = falha == kMataLocal ? servidorLocal_ : servidorOnline_;
+                s.Mata();
+                Espera(fora);
+                s.Inicia();
+                break;
+            }
+            case kParaLocal:
+            case kParaOnline: {
+                Servidor& s = falha == kParaLocal ? servidorLocal_ : servidorOnline_;
+                s.Para();
+                Espera(fora);
+                s.Inicia();
+                break;
+            }
+            case kMataServicoEServidor: {
+                // The power fails on a machine running both: the service then starts again while
+                // its server is still down, and its start is refused until the server is up.
+                Servidor& s = Entre(0, 1) ? servidorLocal_ : servidorOnline_;
+                servico_.Sinal(SIGKILL);
+                s.Mata();
+                Espera(std::max(fora, std::chrono::milliseconds(1000)));
+                s.Inicia();
+                break;
+            }
+            case kCortaLocal:
+                CortaConexoes(ajustesLocal_);
+                break;
+            case kCortaOnline:
+                CortaConexoes(ajustesOnline_);
+                break;
+            case kFalhas:
+                break;
+        }
+        Supervisiona();
+    }
+
+    void FechaLoja() {
+        fechada_ = true;
+        if (escritor_.joinable()) escritor_.join();
+    }
+
+    const unsigned semente_;
+    std::mt19937 sorte_;
+    Servidor servidorLocal_, servidorOnline_;
+    std::unique_ptr<teste::BancoTeste> local_, online_;  // dropped unless the run failed
+    const teste::Ajustes ajustesLocal_, ajustesOnline_;
+    teste::Processo servico_{"monitor_soak"};
+    Loja loja_;
+    std::atomic<bool> fechada_{false};
+    std::thread escritor_;  // runs loja_
+
+    std::map<int, int> falhas_;  // by kind
+    int miradas_ = 0, paradasPerdidas_ = 0, partidas_ = 0, partidasRecusadas_ = 0;
+    Relogio::time_point ultimaPartida_ = Relogio::now() - 1h;
+    bool drenado_ = false, finais_ = false, quebrado_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,227 +621,16 @@ int main(int argc, char** argv) {
     const unsigned semente = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                                       : std::random_device{}();
     std::printf("soak: %d s of faults, seed %u\n", segundos, semente);
-    std::mt19937 sorte(semente + 1);
-    auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorte); };
-
-    std::unique_ptr<teste::BancoTeste> local, online;
-    bool quebrado = true;
+    bool bom = false;
     try {
-        Servidor servidorLocal("soak-local", 33171), servidorOnline("soak-online", 33172);
-        local = std::make_unique<teste::BancoTeste>(servidorLocal.servidor(), "local.sql");
-        online = std::make_unique<teste::BancoTeste>(servidorOnline.servidor(), "online.sql");
-        const teste::Ajustes ajustesLocal = local->Ajustes(), ajustesOnline = online->Ajustes();
-
-        local->Executa(
-            "insert into parametros (codigo, empresa, tipoatendimento) values (1, 1, 2)");
-        local->Executa(
-            "insert into parametros_producao (empresa, balcao_naoimprime) values (1, 3)");
-        local->Executa(
-            "insert into prodatendbalcao (produto, balcao) values (1, 3), (2, 4), (3, 3)");
-        for (int c = 1; c <= kClientesIniciais; ++c) {
-            const std::string n = std::to_string(c);
-            local->Executa(
-                "insert into cliente (codigo, opcao, id_internet, razao, sincronizado) "
-                "values (" +
-                n + ", 'CLIENTE', " + n + ", 'CLIENTE " + n + "', '1')");
-            online->Executa("insert into usuario (codigo, nome, sincronizado, cod) values (" + n +
-                            ", 'Cliente " + n + "', 'S', " + n + ")");
-        }
-
-        teste::Processo servico("monitor_soak");
-        auto chaves = teste::ChavesPara(*local, *online);
-        chaves["TEMPOPEDIDOCOZIMAR"] = "200";
-        chaves["EMPRESA"] = "1";
-        chaves["SETOR"] = "2";
-        chaves["USUARIO_IMPORTACAO"] = "3";
-        servico.EscreveIni(chaves);
-        int partidas = 0, partidasRecusadas = 0;
-        auto ultimaPartida = Relogio::now() - 1h;
-        // What the service manager does: start it, and start it again after it ended (half a
-        // second apart, where systemd waits 30 s, so that the soak sees many starts).
-        auto supervisiona = [&] {
-            // Its notify socket is read as systemd reads it: a full queue (ten datagrams) would
-            // block the service in its next state report.
-            servico.Mensagens();
-            if (servico.Vivo() || Relogio::now() - ultimaPartida < 500ms) return;
-            if (partidas > 0 && servico.EsperaFim(0ms) == 1) ++partidasRecusadas;
-            servico.Inicia();
-            ++partidas;
-            ultimaPartida = Relogio::now();
-        };
-        supervisiona();
-
-        Loja loja(ajustesOnline, semente);
-        std::atomic<bool> pararLoja{false};
-        std::thread escritor([&] { loja.Roda(pararLoja); });
-        struct Fecha {  // the shop closes on every way out
-            std::atomic<bool>& parar;
-            std::thread& escritor;
-            ~Fecha() {
-                parar = true;
-                if (escritor.joinable()) escritor.join();
-            }
-        } fecha{pararLoja, escritor};
-
-        std::map<int, int> falhas;
-        int miradas = 0, paradasPerdidas = 0;
-        std::discrete_distribution<int> qual(std::begin(kPesos), std::end(kPesos));
-        const auto fim = Relogio::now() + std::chrono::seconds(segundos);
-        auto espera = [&](std::chrono::milliseconds tempo) {
-            const auto ate = Relogio::now() + tempo;
-            while (Relogio::now() < ate) {
-                supervisiona();
-                std::this_thread::sleep_for(50ms);
-            }
-        };
-        while (Relogio::now() < fim) {
-            espera(std::chrono::milliseconds(entre(1000, 5000)));
-            if (Relogio::now() >= fim) break;
-            const int falha = qual(sorte);
-            ++falhas[falha];
-            const auto fora = std::chrono::milliseconds(entre(0, 2500));
-            const bool mirada = falha != kParaServico && entre(0, 1) == 1;
-            if (mirada) {
-                DuranteImportacao(ajustesLocal, 3s);
-                ++miradas;
-            }
-            Nota(std::string(kNomesDasFalhas[falha]) + (mirada ? " during an import" : "") + " (" +
-                 std::to_string(loja.pedidos) + " orders so far)");
-            switch (falha) {
-                case kMataServico:
-                    servico.Sinal(SIGKILL);
-                    servico.EsperaFim();
-                    std::this_thread::sleep_for(fora / 3);
-                    break;
-                case kParaServico:
-                    servico.Sinal(SIGTERM);
-                    if (!servico.EsperaFim(30s)) {
-                        Nota("the service did not stop within 30 s: killed");
-                        ++paradasPerdidas;
-                    }
-                    break;
-                case kMataLocal:
-                case kMataOnline: {
-                    Servidor& s = falha == kMataLocal ? servidorLocal : servidorOnline;
-                    s.Mata();
-                    espera(fora);
-                    s.Inicia();
-                    break;
-                }
-                case kParaLocal:
-                case kParaOnline: {
-                    Servidor& s = falha == kParaLocal ? servidorLocal : servidorOnline;
-                    s.Para();
-                    espera(fora);
-                    s.Inicia();
-                    break;
-                }
-                case kMataServicoEServidor: {
-                    // The power fails on a machine running both: the service then starts again
-                    // while its server is still down, and its start is refused until it is up.
-                    Servidor& s = entre(0, 1) ? servidorLocal : servidorOnline;
-                    servico.Sinal(SIGKILL);
-                    s.Mata();
-                    espera(std::max(fora, std::chrono::milliseconds(1000)));
-                    s.Inicia();
-                    break;
-                }
-                case kCortaLocal:
-                    CortaConexoes(ajustesLocal);
-                    break;
-                case kCortaOnline:
-                    CortaConexoes(ajustesOnline);
-                    break;
-            }
-            supervisiona();
-        }
-
-        // No more faults: the shop closes, the backlog drains, and two last orders prove that
-        // whole cycles ran after it.
-        Nota("faults over; draining the backlog");
-        servidorLocal.Inicia();
-        servidorOnline.Inicia();
-        pararLoja = true;
-        escritor.join();
-        const bool drenado = teste::Aguarda(
-            [&] {
-                supervisiona();
-                return Conta(
-                           ajustesOnline,
-                           "select (select count(*) from items_atendimento where sincronizado "
-                           "<> 'S') + (select count(*) from usuario where sincronizado <> 'S')") ==
-                       0;
-            },
-            180s);
-        bool finais = drenado;
-        for (int i = 0; i < 2 && finais; ++i) {
-            const int item = loja.PedidoFinal();
-            finais = teste::Aguarda(
-                [&] {
-                    return Conta(ajustesLocal,
-                                 "select count(*) from items_atendimento where receber is not "
-                                 "null and id_integracao = " +
-                                     std::to_string(item)) == 1;
-                },
-                60s);
-        }
-        servico.Sinal(SIGTERM);  // the cycle in progress completes first
-        servico.EsperaFim(120s);
-
-        auto quebras = teste::InvariantesDePedidos(ajustesLocal, ajustesOnline);
-        for (const auto& q : teste::InvariantesDeClientes(ajustesLocal, ajustesOnline))
-            quebras.push_back(q);
-        std::map<std::string, int> porTipo;
-        for (const auto& q : quebras) ++porTipo[teste::TipoDeInvariante(q)];
-
-        int totalDeFalhas = 0;
-        for (const auto& [falha, n] : falhas) totalDeFalhas += n;
-        std::printf("\n== soak summary (seed %u) ==\n", semente);
-        std::printf(
-            "online orders:     %d (%d items, %d with a change-for amount, %d payment rows "
-            "repeating an item, %d writes retried after a lost commit reply)\n",
-            loja.pedidos.load(), loja.itens.load(), loja.comTroco.load(),
-            loja.pagamentosDuplos.load(), loja.repeticoes.load());
-        std::printf("online sign-ups:   %d\n", loja.cadastros.load());
-        std::printf("local orders:      %d numbers used by %d items; %d numbers handed out\n",
-                    Conta(ajustesLocal, "select count(distinct cod) from items_atendimento"),
-                    Conta(ajustesLocal, "select count(*) from items_atendimento"),
-                    Conta(ajustesLocal, "select count(*) from numero_nota"));
-        std::printf("faults:            %d (%d struck as soon as an import stored an item)\n",
-                    totalDeFalhas, miradas);
-        for (const auto& [falha, n] : falhas)
-            std::printf("  %-32s %d\n", kNomesDasFalhas[falha], n);
-        std::printf("service starts:    %d (%d refused while a server was down)\n", partidas,
-                    partidasRecusadas);
-        if (paradasPerdidas > 0)
-            std::printf("stops not answered within 30 s: %d\n", paradasPerdidas);
-        std::printf(
-            "phase errors logged: %d\n",
-            Conta(ajustesLocal, "select count(*) from log_monitor where descricao like '%erro%'"));
-        if (!drenado) std::printf("the backlog did not drain within 180 s\n");
-        if (drenado && !finais) std::printf("the two last orders were not settled within 60 s\n");
-        std::printf("invariants broken: %zu\n", quebras.size());
-        for (const auto& [tipo, n] : porTipo) std::printf("  %-32s %d\n", tipo.c_str(), n);
-        for (std::size_t i = 0; i < quebras.size() && i < 40; ++i)
-            std::printf("    %s\n", quebras[i].c_str());
-        if (quebras.size() > 40) std::printf("    ... and %zu more\n", quebras.size() - 40);
-
-        quebrado = !quebras.empty() || !drenado || !finais || paradasPerdidas > 0;
-        if (quebrado) {
-            // Kept for a look: the servers' data stays under .run/mariadb/soak-*.
-            std::printf("databases kept: local %s on port %d, online %s on port %d\n",
-                        local->Nome().c_str(), ajustesLocal.port, online->Nome().c_str(),
-                        ajustesOnline.port);
-            (void)local.release();
-            (void)online.release();
-        } else {
-            local.reset();
-            online.reset();
-        }
+        Ensaio ensaio(semente);
+        ensaio.Falhas(segundos);
+        ensaio.Drena();
+        bom = ensaio.Resumo();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "soak: %s\n", e.what());
         return 2;
     }
-    std::printf("%s\n", quebrado ? "SOAK FAILED" : "SOAK PASSED");
-    return quebrado ? 1 : 0;
+    std::printf("%s\n", bom ? "SOAK PASSED" : "SOAK FAILED");
+    return bom ? 0 : 1;
 }
