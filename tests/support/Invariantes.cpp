@@ -28,9 +28,10 @@ std::vector<Registro> Le(const Ajustes& ajustes, const std::string& sql) {
     if (!mysql_real_connect(m.get(), host, ajustes.user.c_str(), ajustes.password.c_str(),
                             ajustes.database.c_str(), ajustes.port, nullptr, 0) ||
         mysql_real_query(m.get(), sql.data(), sql.size()) != 0)
-        throw std::runtime_error("invariants: " + std::string(mysql_error(m.get())) + " in: " + sql);
+        throw std::runtime_error("invariants: " + std::string(mysql_error(m.get())) +
+                                 " in: " + sql);
     std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> r(mysql_store_result(m.get()),
-                                                                &mysql_free_result);
+                                                               &mysql_free_result);
     if (!r) throw std::runtime_error("invariants: " + std::string(mysql_error(m.get())));
     std::vector<Registro> linhas;
     const unsigned int n = mysql_num_fields(r.get());
@@ -62,6 +63,14 @@ std::string Lista(const Colecao& valores) {
     for (const auto& v : valores) texto += (texto.empty() ? "" : ", ") + v;
     return texto;
 }
+
+// Codes ordered as numbers, so the lines read in order; "NULL" after them.
+struct PorNumero {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+};
+using Codigos = std::set<std::string, PorNumero>;
 
 bool Proximo(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
 
@@ -95,11 +104,11 @@ Acerto Acerta(const std::vector<const ItemOnline*>& itens) {
 }  // namespace
 
 std::vector<std::string> InvariantesDePedidos(const Ajustes& local, const Ajustes& online) {
-    std::vector<ItemOnline> online_;
+    std::vector<ItemOnline> itensOnline;
     for (auto& l : Le(online,
                       "select codigo, cod, total, troco, taxaentrega, sincronizado "
                       "from items_atendimento order by codigo"))
-        online_.push_back({*l[0], l[1], l[2], l[3], l[4], l[5]});
+        itensOnline.push_back({*l[0], l[1], l[2], l[3], l[4], l[5]});
     std::vector<ItemLocal> locais;
     for (auto& l : Le(local,
                       "select codigo, id_integracao, cod, receber, troco from items_atendimento "
@@ -110,15 +119,15 @@ std::vector<std::string> InvariantesDePedidos(const Ajustes& local, const Ajuste
     for (const auto& item : locais) porItem[item.idIntegracao].push_back(&item);
     std::map<std::string, const ItemOnline*> itens;
     std::map<std::string, std::vector<const ItemOnline*>> pedidos;  // online order -> its items
-    for (const auto& item : online_) {
+    for (const auto& item : itensOnline) {
         itens[item.codigo] = &item;
         pedidos[Mostra(item.cod)].push_back(&item);
     }
 
     std::vector<std::string> quebras;
-    std::map<std::string, std::set<std::string>> numerosDoPedido;  // online order -> local numbers
-    std::map<std::string, std::set<std::string>> pedidosDoNumero;  // local number -> online orders
-    for (const auto& item : online_) {
+    std::map<std::string, Codigos, PorNumero> numerosDoPedido;  // online order -> local numbers
+    std::map<std::string, Codigos, PorNumero> pedidosDoNumero;  // local number -> online orders
+    for (const auto& item : itensOnline) {
         const std::string pedido = Mostra(item.cod);
         const auto& guardados = porItem[item.codigo];
         if (guardados.empty()) {
@@ -228,9 +237,8 @@ std::vector<std::string> InvariantesDeClientes(const Ajustes& local, const Ajust
         }
         // The customer holds this sign-up's code, or that of another sign-up linked to it.
         const Texto& dele = cliente->second;
-        const bool ligado =
-            dele && (*dele == c.codigo ||
-                     (clienteDoCadastro.count(*dele) && clienteDoCadastro[*dele] == *c.cod));
+        const bool ligado = dele && (*dele == c.codigo || (clienteDoCadastro.count(*dele) &&
+                                                           clienteDoCadastro[*dele] == *c.cod));
         if (!ligado || (donos.size() == 1 && donos[0] != *c.cod))
             quebras.push_back("customer link: " + sobre + " names local customer " + *c.cod +
                               " (id_internet " + Mostra(dele) + ") while its code is held by " +
