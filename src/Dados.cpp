@@ -48,6 +48,7 @@ platform::service::ServiceDefinition TcadMonitorCozimar::Definicao() {
     definicao.loadGroup = "VELMORA";
     definicao.onStart = [this](bool& Started) { ServiceStart(Started); };
     definicao.onStop = [this](bool& Stopped) { ServiceStop(Stopped); };
+    definicao.summary = &linhaDeEstado;
     return definicao;
 }
 

@@ -1,5 +1,7 @@
 // Reading MONITOR.INI: every key at start, with the connection test; four keys at every cycle.
 
+#include <exception>
+
 #include "Dados.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sysutils/SysUtils.h"
@@ -22,7 +24,7 @@ std::string Ler(const std::string& arquivo, const char* chave, const char* padra
 
 std::string TcadMonitorCozimar::ArquivoConfiguracao() const { return pasta_ + "MONITOR.INI"; }
 
-bool TcadMonitorCozimar::inicializavariaveis() {
+void TcadMonitorCozimar::LerConfiguracao() {
     const std::string arquivo = ArquivoConfiguracao();
     auto ler = [&](const char* chave, const char* padrao) { return Ler(arquivo, chave, padrao); };
     host = ler("HOST", "");
@@ -42,17 +44,36 @@ bool TcadMonitorCozimar::inicializavariaveis() {
     _tipoatendimento = platform::StrToInt(ler("TIPOATENDIMENTO", "0"));
     hora_inicial = ler("HORAINICIAL", "00:00:00");
     hora_final = ler("HORAFINAL", "00:00:00");
+}
 
+platform::dataset::ConnectionSettings TcadMonitorCozimar::AjustesLocal() const {
+    return Ajustes(hostint, bancoint, portaint, usuarioint, senhaint);
+}
+
+platform::dataset::ConnectionSettings TcadMonitorCozimar::AjustesOnline() const {
+    return Ajustes(host, banco, porta, usuario, senha);
+}
+
+bool TcadMonitorCozimar::inicializavariaveis() {
+    LerConfiguracao();
+    falhaConexao.clear();
+
+    // Which side failed, with the client's message, so that a start refused by a database says
+    // why (the service host writes it to the event log).
+    auto testa = [this](platform::dataset::Connection& conexao, const char* lado, auto ajustes) {
+        try {
+            conexao.Disconnect();
+            conexao.SetSettings((this->*ajustes)());
+            conexao.Connect();
+            conexao.Disconnect();
+        } catch (const std::exception& erro) {
+            falhaConexao = std::string(lado) + ": " + erro.what();
+            throw;
+        }
+    };
     try {
-        con.Disconnect();
-        con.SetSettings(Ajustes(hostint, bancoint, portaint, usuarioint, senhaint));
-        con.Connect();
-        con.Disconnect();
-
-        con_externo.Disconnect();
-        con_externo.SetSettings(Ajustes(host, banco, porta, usuario, senha));
-        con_externo.Connect();
-        con_externo.Disconnect();
+        testa(con, "local database", &TcadMonitorCozimar::AjustesLocal);
+        testa(con_externo, "online database", &TcadMonitorCozimar::AjustesOnline);
 
         Timer.SetInterval(static_cast<uint32_t>(tempo));
         Timer.SetEnabled(true);

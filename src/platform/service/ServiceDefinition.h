@@ -7,6 +7,8 @@
 
 namespace platform::service {
 
+class StatusSummary;
+
 struct ServiceDefinition {
     std::string name;         // the service's name, also its unit's name: "name.service"
     std::string displayName;  // shown by the service manager and in install failures
@@ -17,6 +19,9 @@ struct ServiceDefinition {
     // Runs on the service thread with `stopped` true when a stop is requested; set to false or
     // an exception refuses the stop and the service goes on running.
     std::function<void(bool& stopped)> onStop;
+    // When set, connected to the service manager from the start until the service has stopped,
+    // so that the service can show a summary of its work next to its running state.
+    StatusSummary* summary = nullptr;
 };
 
 }  // namespace platform::service
