@@ -240,6 +240,29 @@ TEST_F(ServicoProcessoTest, AfterEachCycleTheStatusShowsWhatItDid) {
     }
 }
 
+// Switches an operator types: they answer on the terminal and start no service.
+TEST_F(ServicoProcessoTest, CheckHelpAndVersionAnswerAndStartNothing) {
+    processo.EscreveIni(Ini({}));
+    struct Caso {
+        std::vector<std::string> argumentos;
+        std::string saida;  // a pattern for all of standard output
+    } casos[] = {
+        {{"-Check"}, R"(Configuration\n[\s\S]*\nResult: ready\n)"},
+        {{"--help"}, R"(Usage: MonitorPedidoCozimar \[switch\]\n[\s\S]*/CHECK[\s\S]*)"},
+        {{"/?"}, R"(Usage: MonitorPedidoCozimar \[switch\]\n[\s\S]*)"},
+        {{"--version"}, R"(MonitorPedidoCozimar \d+\.\d+\.\d+\n)"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.argumentos[0]);
+        EXPECT_EQ(processo.Executa(caso.argumentos, teste::SemGerenciador()), 0);
+        EXPECT_TRUE(std::regex_match(processo.Saida(), std::regex(caso.saida))) << processo.Saida();
+        EXPECT_EQ(processo.Saida().find('\033'), std::string::npos);  // not a terminal
+        EXPECT_EQ(processo.Erros(), "");
+        EXPECT_EQ(processo.Mensagens(), Linhas{});
+    }
+    EXPECT_EQ(Log(), Linhas{});
+}
+
 TEST_F(ServicoProcessoTest, IntervalZeroNeverRunsACycle) {
     SemParametrosOnline();
     ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "0"}}));
