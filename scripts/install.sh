@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libmariadb-dev libsystemd-dev mariadb-server
-          mariadb-client libgtest-dev)
+          mariadb-client libgtest-dev dpkg-dev lintian)
 
 missing=()
 for p in "${packages[@]}"; do
