@@ -29,12 +29,16 @@ using platform::dataset::Query;
 // What a phase needs of a table. `colunas` lists the columns separated by blanks; a suffix says
 // which kinds of column the phase can use: ":i" an integer, ":n" a number, ":t" a text,
 // ":d" a date, ":h" a time of day, ":dt" a date and time, ":a" an integer the database
-// generates on insert (auto-increment). Without a suffix any type serves.
+// generates on insert (auto-increment), ":g" an integer the database fills in on insert
+// (auto-increment or a default); "?" marks a column used only when it exists. Without a
+// suffix any type serves.
 struct Exigencia {
     const char* fase;  // in the phase's own words
     bool online;       // which database
     const char* tabela;
     const char* colunas;
+    // The phase inserts rows: every other column must be able to do without a value.
+    bool insere = false;
 };
 
 constexpr const char* kParametrosLocal =
@@ -49,7 +53,7 @@ constexpr const char* kParametrosProducao =
 
 // In the order the cycle runs the phases; the activity log first, since every phase needs it.
 const Exigencia kExigencias[] = {
-    {"activity log", false, "log_monitor", "data hora monitor descricao"},
+    {"activity log", false, "log_monitor", "data hora monitor descricao", true},
 
     {"store parameters push", false, "parametros", kParametrosLocal},
     {"store parameters push", false, "parametros_producao", kParametrosProducao},
@@ -60,12 +64,13 @@ const Exigencia kExigencias[] = {
      "utilizapagamentoapp:t tipoatendimento forma_dinheiro:i forma_cartao:i forma_online:i "
      "forma_transferencia:i empresa:i setor usuario bloqueiapagmentoonline:t ematendimento:t "
      "horario_atendimento_inicial:h horario_atendimento_final:h tempoestimado:t "
-     "tempoestimadoentrega:t ultima_atualizacao:dt fone:t google_chavenotificacao:t"},
+     "tempoestimadoentrega:t ultima_atualizacao:dt fone:t google_chavenotificacao:t",
+     true},
 
     {"delivery fee push", false, "bairro", "codigo:i nome quadrante:i sincronizado"},
     {"delivery fee push", false, "quadrante", "codigo taxa:n sincronizado"},
     {"delivery fee push", true, "taxa_entrega",
-     "bairro:i nome:t quadrante:i taxa:n ultima_atualizacao:dt"},
+     "bairro:i nome:t quadrante:i taxa:n ultima_atualizacao:dt", true},
 
     {"product catalogue push", false, "produto",
      "codigo:i nome controlasabor marca modelo situa_tribut_cofins descricao multiplo:i grupo:i "
@@ -79,21 +84,24 @@ const Exigencia kExigencias[] = {
     {"product catalogue push", false, "grupo", "codigo descricao"},
     {"product catalogue push", false, "subgrupo", "codigo descricao"},
     {"product catalogue push", true, "produtos",
-     "cod:a codigo:i nome:t produto:i naocontrolanada:t controlasabor:t marca:i nomemarca:t "
+     "cod:g codigo:i nome:t produto:i naocontrolanada:t controlasabor:t marca:i nomemarca:t "
      "modelo:i nomemodelo:t tamanho:t valor1:n valor2:n valor3:n valor4:n descricao:t multiplo:i "
      "subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t imagem ativo:t "
-     "ultima_atualizacao:dt destaque_internet:t"},
+     "ultima_atualizacao:dt destaque_internet:t",
+     true},
 
     {"photo push", false, "fotos", "codigo data cliente produto url sincronizado"},
-    {"photo push", true, "fotos", "codigo ultima_atualizacao:dt"},
+    {"photo push", true, "fotos",
+     "codigo ultima_atualizacao:dt data? cliente? produto? url? sincronizado?", true},
 
     {"customer import", true, "usuario",
      "codigo:i sincronizado nome cpf telefone sexo nascimento:d email senha concorda data:d "
      "card_id ultimos_digitos ativo cod:i ultima_atualizacao:dt token"},
     {"customer import", false, "cliente",
-     "codigo:a opcao id_internet:i cpf:t razao:t fantasia:t fone1 fone2 fax email:t token "
+     "codigo:g opcao id_internet:i cpf:t razao:t fantasia:t fone1 fone2 fax email:t token "
      "empresa data:d nascimento:d ativo tipo criador usuario consum_final origem simples "
-     "importado observacao sincronizado"},
+     "importado observacao sincronizado",
+     true},
 
     {"customer state push", false, "cliente", "codigo:i opcao id_internet:i ativo sincronizado"},
     {"customer state push", true, "usuario", "codigo:i ativo"},
@@ -113,18 +121,19 @@ const Exigencia kExigencias[] = {
     {"order import", true, "enderecos", "codigo rua numero cep complemento cidade bairro"},
     {"order import", true, "usuario", "codigo nome"},
     {"order import", false, "items_atendimento",
-     "codigo:a data produto pedido cliente usuario quantidade valor hora_pedido hora_entregue "
+     "codigo:g data produto pedido cliente usuario quantidade valor hora_pedido hora_entregue "
      "entregue producao total produzido status pessoas obs obs_pedido setor empresa impresso "
      "mesa id_integracao:i nomeproduto tipo sabor1 sabor2 sabor3 sabor4 borda1 borda2 comanda "
      "cod:i retirar desconto receber:n troco:n forma_pagto taxaentrega adicional entregador "
      "envianota vembuscar pedidopago tela tipoatendimento pedido_impresso status_integracao "
-     "data_entregar hora_entregar"},
+     "data_entregar hora_entregar",
+     true},
     {"order import", false, "cliente",
      "codigo:i id_internet:i endereco numero complemento cep bairro cidade"},
     {"order import", false, "prodatendbalcao", "produto balcao"},
     {"order import", false, "parametros", "empresa:i tipoatendimento:i"},
     {"order import", false, "parametros_producao", "empresa balcao_naoimprime:i"},
-    {"order import", false, "numero_nota", "tipo:t numero:a"},
+    {"order import", false, "numero_nota", "tipo:t numero:a", true},
 };
 
 // What information_schema says of one column.
@@ -132,6 +141,7 @@ struct Coluna {
     std::string tipo;  // DATA_TYPE, lower case
     bool autoIncremento = false;
     bool decimalInteiro = false;  // decimal without places: holds integers
+    bool exigeValor = false;      // an insert that gives it no value fails
 };
 
 // Tables by name (as the server spells them) and their columns by lower-case name.
@@ -157,6 +167,11 @@ std::optional<std::string> Inadequado(const Coluna& c, const std::string& exigid
     if (exigido == "a") {
         if (Inteiro(c) && c.autoIncremento) return std::nullopt;
         return std::string("an integer the database generates (auto-increment)");
+    }
+    if (exigido == "g") {
+        if (Inteiro(c) && !c.exigeValor) return std::nullopt;
+        return std::string("an integer the database fills in on insert (auto-increment or a "
+                           "default)");
     }
     if (exigido == "i") {
         if (Inteiro(c)) return std::nullopt;
@@ -193,7 +208,8 @@ std::optional<std::string> Inadequado(const Coluna& c, const std::string& exigid
 Esquema LeEsquema(Connection& conexao) {
     Query q(conexao);
     q.SetText(
-        "select table_name, column_name, lower(data_type), extra, numeric_scale "
+        "select table_name, column_name, lower(data_type), extra, numeric_scale, "
+        "is_nullable = 'NO' and column_default is null and extra = '' "
         "from information_schema.columns where table_schema = database()");
     q.Open();
     Esquema esquema;
@@ -204,6 +220,7 @@ Esquema LeEsquema(Connection& conexao) {
             Minusculas(q.FieldByIndex(3).AsString()).find("auto_increment") != std::string::npos;
         c.decimalInteiro = Um(c.tipo, {"decimal", "numeric"}) && !q.FieldByIndex(4).IsNull() &&
                            q.FieldByIndex(4).AsInteger() == 0;
+        c.exigeValor = q.FieldByIndex(5).AsInteger() == 1;
         esquema[q.FieldByIndex(0).AsString()][Minusculas(q.FieldByIndex(1).AsString())] = c;
     }
     q.Close();
@@ -317,17 +334,29 @@ void ComparaTabelas(const Lado& lado, bool online, Relatorio& relatorio,
             continue;
         }
         std::istringstream colunas(e.colunas);
+        std::set<std::string> usadas;
         for (std::string item; colunas >> item;) {
+            bool opcional = item.back() == '?';
+            if (opcional) item.pop_back();
             auto doisPontos = item.find(':');
             std::string nome = item.substr(0, doisPontos);
             std::string exigido = doisPontos == std::string::npos ? "" : item.substr(doisPontos + 1);
+            usadas.insert(nome);
             auto coluna = tabela->second.find(nome);
             if (coluna == tabela->second.end()) {
+                if (opcional) continue;
                 achados.push_back(std::string(onde) + " table " + e.tabela + " has no column " +
                                   nome);
             } else if (auto falta = Inadequado(coluna->second, exigido)) {
                 achados.push_back(std::string(onde) + " table " + e.tabela + " column " + nome +
                                   " is " + coluna->second.tipo + ", not " + *falta);
+            }
+        }
+        if (!e.insere) continue;
+        for (const auto& [nome, coluna] : tabela->second) {
+            if (coluna.exigeValor && !usadas.contains(nome)) {
+                achados.push_back(std::string(onde) + " table " + e.tabela + " column " + nome +
+                                  " needs a value on insert, which the service never gives it");
             }
         }
     }
@@ -407,6 +436,7 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
     }
 
     relatorio.Secao("Waiting");
+    if (!local.alcancado && !online.alcancado) relatorio.Nota("nothing can be counted");
     auto conta = [&](const char* rotulo, Lado& lado, const std::string& sql) {
         if (!lado.alcancado) return;
         try {

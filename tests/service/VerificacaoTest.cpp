@@ -125,6 +125,17 @@ TEST(VerificacaoTest, BrokenTablesAreNamedByThePhaseTheyWouldBreak) {
          "alter table taxa_entrega modify taxa varchar(10)",
          {"delivery fee push: online table taxa_entrega column taxa is varchar, not a number"}},
         {false,
+         "alter table cliente add column vendedor int not null",
+         {"customer import: local table cliente column vendedor needs a value on insert, which "
+          "the service never gives it"}},
+        {true,
+         "alter table produtos modify cod int not null",
+         {"product catalogue push: online table produtos column cod is int, not an integer the "
+          "database fills in on insert (auto-increment or a default)"}},
+        {true,
+         "alter table fotos drop column url",  // copied only where it exists
+         {}},
+        {false,
          "alter table log_monitor drop column monitor",
          {"activity log: local table log_monitor has no column monitor"}},
     };
@@ -133,12 +144,14 @@ TEST(VerificacaoTest, BrokenTablesAreNamedByThePhaseTheyWouldBreak) {
         teste::ModuloTeste m({}, false);
         (caso.online ? m.online : m.local).Executa(caso.ddl);
         auto r = Verifica(m);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, caso.achados.empty() ? 0 : 1);
         for (const auto& achado : caso.achados) {
             EXPECT_TRUE(Contem(r.texto, "\n  " + achado + "\n")) << r.texto;
         }
-        EXPECT_TRUE(Contem(r.texto, "Result: " + std::to_string(caso.achados.size()) +
-                                        (caso.achados.size() == 1 ? " problem\n" : " problems\n")))
+        const auto n = caso.achados.size();
+        EXPECT_TRUE(Contem(r.texto, n == 0   ? std::string("Result: ready\n")
+                                    : n == 1 ? std::string("Result: 1 problem\n")
+                                             : "Result: " + std::to_string(n) + " problems\n"))
             << r.texto;
     }
 }
