@@ -111,6 +111,22 @@ TEST(ServiceApplicationTest, SwitchesAreSlashOrDashThenTheNameInAnyCase) {
     }
 }
 
+TEST(ServiceApplicationTest, LongOptionsAreTwoDashesThenTheExactName) {
+    struct Case {
+        const char* argument;
+        bool found;
+    } cases[] = {
+        {"--help", true}, {"--HELP", false}, {"-help", false},
+        {"/help", false}, {"--helpme", false}, {"--", false},
+    };
+    for (const auto& c : cases) {
+        std::string program = "--help";
+        std::string argument = c.argument;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        EXPECT_EQ(HasLongOption(2, argv, "help"), c.found) << '"' << c.argument << '"';
+    }
+}
+
 TEST(ServiceApplicationTest, ExecutableIsFoundThroughProc) {
     EXPECT_EQ(ExecutableFileName(), fs::path(ExecutablePath()).filename().string());
     EXPECT_EQ(ExecutableFolder() + ExecutableFileName(), ExecutablePath());
