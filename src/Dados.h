@@ -30,7 +30,7 @@ class TcadMonitorCozimar {
     void ServiceStop(bool& Stopped);
     void TimerTimer();
     bool inicializavariaveis();
-    void LerConfiguracao();    // every key of MONITOR.INI into its field, as the start reads them
+    void LerConfiguracao();  // every key of MONITOR.INI into its field, as the start reads them
     platform::dataset::ConnectionSettings AjustesLocal() const;   // from the fields read
     platform::dataset::ConnectionSettings AjustesOnline() const;  // (throw for a bad port)
     void RelerConfiguracao();  // the per-cycle re-read of four keys
@@ -109,7 +109,8 @@ class TcadMonitorCozimar {
         int itens = 0;     // items stored
         int clientes = 0;  // sign-ups imported
         int retidos = 0;   // rows set aside for their own data
-        std::vector<const char*> falhas;  // short names of the phases that failed
+        // Short names of the phases that failed ("photos"), in the order they ran.
+        std::vector<const char*> falhas;
     };
     ResumoCiclo resumo;
 

@@ -70,8 +70,8 @@ std::string TcadMonitorCozimar::TextoResumo(std::chrono::system_clock::time_poin
     texto += entrou.empty() ? "nothing in" : entrou + " in";
     if (resumo.retidos > 0) texto += "; " + Conta(resumo.retidos, "row", "rows") + " held back";
     if (!resumo.falhas.empty()) {
-        texto += "; " + Conta(static_cast<int>(resumo.falhas.size()), "phase", "phases") +
-                 " failed (";
+        texto +=
+            "; " + Conta(static_cast<int>(resumo.falhas.size()), "phase", "phases") + " failed (";
         for (std::size_t i = 0; i < resumo.falhas.size(); ++i) {
             texto += (i > 0 ? ", " : "") + std::string(resumo.falhas[i]);
         }

@@ -170,8 +170,9 @@ std::optional<std::string> Inadequado(const Coluna& c, const std::string& exigid
     }
     if (exigido == "g") {
         if (Inteiro(c) && !c.exigeValor) return std::nullopt;
-        return std::string("an integer the database fills in on insert (auto-increment or a "
-                           "default)");
+        return std::string(
+            "an integer the database fills in on insert (auto-increment or a "
+            "default)");
     }
     if (exigido == "i") {
         if (Inteiro(c)) return std::nullopt;
@@ -184,8 +185,8 @@ std::optional<std::string> Inadequado(const Coluna& c, const std::string& exigid
         return std::string("a number");
     }
     if (exigido == "t") {
-        if (Um(c.tipo, {"char", "varchar", "tinytext", "text", "mediumtext", "longtext", "enum",
-                        "set"})) {
+        if (Um(c.tipo,
+               {"char", "varchar", "tinytext", "text", "mediumtext", "longtext", "enum", "set"})) {
             return std::nullopt;
         }
         return std::string("a text");
@@ -254,9 +255,7 @@ class Relatorio {
         Escreve(linha.str(), problema);
     }
     // A finding that is a sentence of its own.
-    void Achado(const std::string& texto) {
-        Escreve("  " + texto, true);
-    }
+    void Achado(const std::string& texto) { Escreve("  " + texto, true); }
     void Nota(const std::string& texto) { saida_ << "  " << texto << "\n"; }
     int problemas = 0;
 
@@ -287,8 +286,7 @@ struct Lado {
     bool alcancado = false;
 };
 
-void Alcanca(Lado& lado, const std::function<ConnectionSettings()>& ajustes,
-             Relatorio& relatorio) {
+void Alcanca(Lado& lado, const std::function<ConnectionSettings()>& ajustes, Relatorio& relatorio) {
     try {
         ConnectionSettings a = ajustes();
         lado.conexao.Disconnect();
@@ -307,8 +305,9 @@ void Alcanca(Lado& lado, const std::function<ConnectionSettings()>& ajustes,
         std::string cifra = q.Eof() ? "" : q.FieldByIndex(1).AsString();
         q.Close();
         lado.alcancado = true;
-        relatorio.Linha(lado.nome, "reached: " + Destino(a) + ", server " + versao + ", " +
-                                       (cifra.empty() ? "not encrypted" : "encrypted (" + cifra + ")"));
+        relatorio.Linha(lado.nome,
+                        "reached: " + Destino(a) + ", server " + versao + ", " +
+                            (cifra.empty() ? "not encrypted" : "encrypted (" + cifra + ")"));
     } catch (const std::exception& erro) {
         relatorio.Linha(lado.nome, std::string("not reached: ") + erro.what(), true);
     }
@@ -340,7 +339,8 @@ void ComparaTabelas(const Lado& lado, bool online, Relatorio& relatorio,
             if (opcional) item.pop_back();
             auto doisPontos = item.find(':');
             std::string nome = item.substr(0, doisPontos);
-            std::string exigido = doisPontos == std::string::npos ? "" : item.substr(doisPontos + 1);
+            std::string exigido =
+                doisPontos == std::string::npos ? "" : item.substr(doisPontos + 1);
             usadas.insert(nome);
             auto coluna = tabela->second.find(nome);
             if (coluna == tabela->second.end()) {
@@ -410,8 +410,10 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
     relatorio.Secao("Databases");
     Lado local{"local database", con};
     Lado online{"online database", con_externo};
-    Alcanca(local, [this] { return AjustesLocal(); }, relatorio);
-    Alcanca(online, [this] { return AjustesOnline(); }, relatorio);
+    Alcanca(
+        local, [this] { return AjustesLocal(); }, relatorio);
+    Alcanca(
+        online, [this] { return AjustesOnline(); }, relatorio);
 
     relatorio.Secao("Tables and columns");
     std::map<std::string, std::vector<std::string>> porFase;

@@ -30,13 +30,12 @@ void TcadMonitorCozimar::Sincroniza() {
 
     std::exception_ptr falha;
     try {
-        bool segue =
-            ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
-                        "ENVIANDO TABELA PARAMETROS. Erro: ", "parameters") &&
-            ExecutaFase(&TcadMonitorCozimar::EnviaTaxaEntrega,
-                        "ENVIANDO TABELA BAIRRO E TAXA. Erro: ", "fees") &&
-            ExecutaFase(&TcadMonitorCozimar::EnviaProdutos, "ENVIANDO TABELA PRODUTO. Erro: ",
-                        "products");
+        bool segue = ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
+                                 "ENVIANDO TABELA PARAMETROS. Erro: ", "parameters") &&
+                     ExecutaFase(&TcadMonitorCozimar::EnviaTaxaEntrega,
+                                 "ENVIANDO TABELA BAIRRO E TAXA. Erro: ", "fees") &&
+                     ExecutaFase(&TcadMonitorCozimar::EnviaProdutos,
+                                 "ENVIANDO TABELA PRODUTO. Erro: ", "products");
         if (segue) {
             // A failed photo push is logged and the cycle goes on.
             try {
@@ -61,8 +60,8 @@ void TcadMonitorCozimar::Sincroniza() {
                             "ATUALIZANDO STATUS CLIENTE. Erro: ", "customer states") &&
                 ExecutaFase(&TcadMonitorCozimar::AtualizaStatusPedidos,
                             "ATUALIZANDO STATUS PEDIDO. Erro: ", "order states") &&
-                ExecutaFase(&TcadMonitorCozimar::RecebePedidos, "RECEBENDO TABELA PEDIDO. Erro: ",
-                            "orders");
+                ExecutaFase(&TcadMonitorCozimar::RecebePedidos,
+                            "RECEBENDO TABELA PEDIDO. Erro: ", "orders");
     } catch (...) {
         falha = std::current_exception();
     }

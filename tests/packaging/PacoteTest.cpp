@@ -46,9 +46,9 @@ class PacoteTest : public ::testing::Test {
                               ("monitor-pacote-" + std::to_string(getpid())));
         fs::remove_all(*pasta_);
         fs::create_directories(*pasta_);
-        std::string saida = Executa("MONITOR_PACKAGE_EXECUTABLE='" MONITOR_EXECUTABLE
-                                    "' MONITOR_PACKAGE_OUT='" + pasta_->string() + "' '" +
-                                    teste::RaizDoProjeto() + "/scripts/package.sh'");
+        std::string saida =
+            Executa("MONITOR_PACKAGE_EXECUTABLE='" MONITOR_EXECUTABLE "' MONITOR_PACKAGE_OUT='" +
+                    pasta_->string() + "' '" + teste::RaizDoProjeto() + "/scripts/package.sh'");
         std::string ultima = saida.substr(saida.find_last_of('\n', saida.size() - 2) + 1);
         deb_ = new fs::path(ultima.substr(0, ultima.size() - 1));
     }
@@ -93,18 +93,18 @@ TEST_F(PacoteTest, HoldsTheServiceTheUnitInstallWritesAndTheirDocumentation) {
     fs::path ini = raiz / "opt/velmora/MONITOR.INI";
     EXPECT_EQ(platform::ini::ReadPrivateProfileString(ini, "MONITORECOMERCE", "PORTA_I", "?"),
               "3306");
-    EXPECT_EQ(platform::ini::ReadPrivateProfileString(ini, "MONITORECOMERCE",
-                                                      "TEMPOPEDIDOCOZIMAR", "?"),
-              "60000");
+    EXPECT_EQ(
+        platform::ini::ReadPrivateProfileString(ini, "MONITORECOMERCE", "TEMPOPEDIDOCOZIMAR", "?"),
+        "60000");
 
     std::string controle = Le(raiz / "DEBIAN/control");
     for (const char* dependencia : {"libmariadb3 (>= ", "libsystemd0", "libc6 (>= "}) {
         EXPECT_NE(controle.find(dependencia), std::string::npos) << controle;
     }
     for (const char* arquivo :
-         {"usr/share/man/man8/MonitorPedidoCozimar.8.gz",
-          "usr/share/doc/velmora-monitor/copyright", "usr/share/doc/velmora-monitor/changelog.gz",
-          "DEBIAN/postinst", "DEBIAN/prerm", "DEBIAN/postrm"}) {
+         {"usr/share/man/man8/MonitorPedidoCozimar.8.gz", "usr/share/doc/velmora-monitor/copyright",
+          "usr/share/doc/velmora-monitor/changelog.gz", "DEBIAN/postinst", "DEBIAN/prerm",
+          "DEBIAN/postrm"}) {
         EXPECT_TRUE(fs::exists(raiz / arquivo)) << arquivo;
     }
 }
@@ -132,7 +132,8 @@ TEST_F(PacoteTest, DpkgEnablesWithoutStartingKeepsTheEditedIniAndPurgeRemovesIt)
         return Le(chamadas);
     };
     fs::path ini = raiz / "opt/velmora/MONITOR.INI";
-    fs::path ligacao = raiz / "etc/systemd/system/multi-user.target.wants/cadMonitorCozimar.service";
+    fs::path ligacao =
+        raiz / "etc/systemd/system/multi-user.target.wants/cadMonitorCozimar.service";
 
     // Installed: enabled, systemd told of the unit, nothing started.
     EXPECT_EQ(dpkg("-i '" + Deb().string() + "'"), "systemctl --system daemon-reload\n");

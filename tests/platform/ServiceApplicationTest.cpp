@@ -116,7 +116,7 @@ TEST(ServiceApplicationTest, LongOptionsAreTwoDashesThenTheExactName) {
         const char* argument;
         bool found;
     } cases[] = {
-        {"--help", true}, {"--HELP", false}, {"-help", false},
+        {"--help", true}, {"--HELP", false},   {"-help", false},
         {"/help", false}, {"--helpme", false}, {"--", false},
     };
     for (const auto& c : cases) {

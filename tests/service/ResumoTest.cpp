@@ -41,7 +41,8 @@ TEST(ResumoTest, SaysWhatCameInWhatWasHeldBackAndWhichPhasesFailed) {
          "last cycle 21:05:27, 0.4 s: 1 order (1 item) in; 1 row held back; 2 phases failed "
          "(photos, orders)"},
         {{0, 0, 2, 0, {}}, nullptr, "last cycle 21:05:27, 0.4 s: 2 customers in"},
-        {{}, "'x' is not a valid integer value",
+        {{},
+         "'x' is not a valid integer value",
          "last cycle 21:05:27, 0.4 s: ended by an error: 'x' is not a valid integer value"},
     };
     for (const auto& caso : casos) {

@@ -84,12 +84,9 @@ TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingA
         const char* rotulo;
         const char* valor;
     } contagens[] = {
-        {"online orders not imported", "2 (3 items)"},
-        {"online sign-ups not imported", "1"},
-        {"neighbourhoods and zones to publish", "1"},
-        {"photos to publish", "0"},
-        {"imported orders not settled", "1"},
-        {"order items held back (last day)", "1"},
+        {"online orders not imported", "2 (3 items)"}, {"online sign-ups not imported", "1"},
+        {"neighbourhoods and zones to publish", "1"},  {"photos to publish", "0"},
+        {"imported orders not settled", "1"},          {"order items held back (last day)", "1"},
         {"sign-ups held back (last day)", "1"},
     };
     for (const auto& c : contagens) EXPECT_EQ(ValorDe(r.texto, c.rotulo), c.valor) << r.texto;
@@ -166,7 +163,9 @@ TEST(VerificacaoTest, ADatabaseNotReachedIsNamedWithTheClientsMessage) {
     } casos[] = {
         {"wrong password", {{"SENHA", "errada"}}, "online database", "Access denied"},
         {"server down", {{"PORTA_I", fechada}}, "local database", "Can't connect"},
-        {"port not a number", {{"PORTA", "33o62"}}, "online database",
+        {"port not a number",
+         {{"PORTA", "33o62"}},
+         "online database",
          "'33o62' is not a valid integer value"},
     };
     for (const auto& caso : casos) {
@@ -177,8 +176,8 @@ TEST(VerificacaoTest, ADatabaseNotReachedIsNamedWithTheClientsMessage) {
         std::string valor = ValorDe(r.texto, caso.lado);
         EXPECT_EQ(valor.rfind("not reached: ", 0), 0u) << r.texto;
         EXPECT_TRUE(Contem(valor, caso.mensagem)) << r.texto;
-        EXPECT_TRUE(Contem(r.texto, std::string(caso.lado) +
-                                        " not reached: its tables were not checked"))
+        EXPECT_TRUE(
+            Contem(r.texto, std::string(caso.lado) + " not reached: its tables were not checked"))
             << r.texto;
     }
 }
