@@ -13,9 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "Dados.h"
 #include "platform/ini/IniFile.h"
+#include "platform/loop/MessageLoop.h"
 #include "platform/service/Install.h"
-#include "platform/service/ServiceDefinition.h"
 #include "support/Servers.h"
 
 namespace {
@@ -78,12 +79,10 @@ TEST_F(PacoteTest, HoldsTheServiceTheUnitInstallWritesAndTheirDocumentation) {
     EXPECT_EQ(Executa("'" + (raiz / "opt/velmora/MonitorPedidoCozimar").string() + "' --version"),
               "MonitorPedidoCozimar " + versao + "\n");
     // The very text /INSTALL writes for an executable in /opt/velmora.
-    platform::service::ServiceDefinition servico;
-    servico.name = "cadMonitorCozimar";
-    servico.displayName = "VELMORA - Monitor Cozimar";
-    servico.loadGroup = "VELMORA";
+    platform::loop::MessageLoop loop;
+    TcadMonitorCozimar modulo(loop, "/nonexistent/");
     EXPECT_EQ(Le(raiz / "lib/systemd/system/cadMonitorCozimar.service"),
-              platform::service::UnitText(servico, "/opt/velmora/MonitorPedidoCozimar"));
+              platform::service::UnitText(modulo.Definicao(), "/opt/velmora/MonitorPedidoCozimar"));
 
     // MONITOR.INI: readable by root only, a conffile, and all comment and defaults as shipped.
     std::string listagem = Executa("dpkg-deb -c '" + Deb().string() + "'");
