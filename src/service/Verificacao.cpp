@@ -171,8 +171,7 @@ std::optional<std::string> Inadequado(const Coluna& c, const std::string& exigid
     if (exigido == "g") {
         if (Inteiro(c) && !c.exigeValor) return std::nullopt;
         return std::string(
-            "an integer the database fills in on insert (auto-increment or a "
-            "default)");
+            "an integer the database fills in on insert (auto-increment or a default)");
     }
     if (exigido == "i") {
         if (Inteiro(c)) return std::nullopt;
@@ -404,6 +403,7 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
     } catch (const std::exception& erro) {
         relatorio.Linha("settings", std::string("the service would not start: ") + erro.what(),
                         true);
+        relatorio.Secao("Result: 1 problem");
         return 1;
     }
 

@@ -188,6 +188,7 @@ TEST(VerificacaoTest, ASettingThatStopsTheStartIsReported) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(ValorDe(r.texto, "settings"),
               "the service would not start: 'abc' is not a valid integer value");
+    EXPECT_TRUE(Contem(r.texto, "\nResult: 1 problem\n")) << r.texto;
 }
 
 }  // namespace
