@@ -448,7 +448,8 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
         }
     };
     conta("online orders not imported", online,
-          "select concat(count(distinct cod), ' (', count(*), ' items)') from items_atendimento "
+          "select concat(count(distinct cod), ' (', count(*), "
+          "if(count(*) = 1, ' item)', ' items)')) from items_atendimento "
           "where sincronizado = 'N'");
     conta("online sign-ups not imported", online,
           "select count(*) from usuario where sincronizado = 'N'");
