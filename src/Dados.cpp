@@ -51,6 +51,7 @@ platform::service::ServiceDefinition TcadMonitorCozimar::Definicao() {
     definicao.onStart = [this](bool& Started) { ServiceStart(Started); };
     definicao.onStop = [this](bool& Stopped) { ServiceStop(Stopped); };
     definicao.installAdvice = [this] { return AvisoConfiguracao(); };
+    definicao.summary = &linhaDeEstado;
     return definicao;
 }
 

@@ -3,16 +3,20 @@
 // connections, every statement object and the configuration, and every operation of the
 // service is one of its methods (the phases live in sync/, one file each).
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/Query.h"
 #include "platform/loop/MessageLoop.h"
 #include "platform/loop/Timer.h"
+#include "platform/service/Notifier.h"
 #include "platform/service/ServiceApplication.h"
 
 class TcadMonitorCozimar {
@@ -29,10 +33,23 @@ class TcadMonitorCozimar {
     void ServiceStop(bool& Stopped);
     void TimerTimer();
     bool inicializavariaveis();
+    void LerConfiguracao();  // every key of MONITOR.INI into its field, as the start reads them
+    platform::dataset::ConnectionSettings AjustesLocal() const;   // from the fields read
+    platform::dataset::ConnectionSettings AjustesOnline() const;  // (throw for a bad port)
     void RelerConfiguracao();  // the per-cycle re-read of four keys
     std::string ArquivoConfiguracao() const;
     // A warning when MONITOR.INI can be read by every user of the machine; empty otherwise.
     std::string AvisoConfiguracao() const;
+
+    // The operator's check (/CHECK): reads MONITOR.INI, reaches both databases, compares their
+    // tables with what the phases need and counts what is waiting, writing nothing anywhere.
+    // Prints the report on `saida`; returns the exit status, 0 when all is well.
+    int Verifica(std::ostream& saida, bool cores);
+
+    // The one-line account of the last cycle that the service manager shows next to "running".
+    std::string TextoResumo(std::chrono::system_clock::time_point inicio, double segundos,
+                            const char* erro) const;
+    void PublicaResumo(std::chrono::system_clock::time_point inicio, const char* erro);
 
     // --- database conventions (database/) ---
     void Gravalog(const std::string& log);
@@ -106,6 +123,8 @@ class TcadMonitorCozimar {
         int itens = 0;     // items stored
         int clientes = 0;  // sign-ups imported
         int retidos = 0;   // rows set aside for their own data
+        // Short names of the phases that failed ("photos"), in the order they ran.
+        std::vector<const char*> falhas;
     };
     ResumoCiclo resumo;
 
@@ -126,8 +145,14 @@ class TcadMonitorCozimar {
     std::set<std::string> pedidosRecentes;
     std::deque<std::string> ordemDosRecentes;
 
+    // Where the status line goes; the service host connects it while the service runs.
+    platform::service::StatusSummary linhaDeEstado;
+    // Why the last start could not connect ("local database: <client message>"), or empty.
+    std::string falhaConexao;
+
   private:
-    bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro);
+    bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro,
+                     const char* nomeCurto);
     void RecebeCliente();  // the customer import's work on its current online account
     std::string pasta_;
 };

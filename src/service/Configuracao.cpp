@@ -1,5 +1,7 @@
 // Reading MONITOR.INI: every key at start, with the connection test; four keys at every cycle.
 
+#include <exception>
+
 #include "Dados.h"
 #include "platform/ini/IniFile.h"
 #include "platform/service/EventLog.h"
@@ -44,11 +46,8 @@ std::string TcadMonitorCozimar::AvisoConfiguracao() const {
     return platform::ini::ReadableByOthers(ArquivoConfiguracao()) ? kAvisoIniExposto : "";
 }
 
-bool TcadMonitorCozimar::inicializavariaveis() {
+void TcadMonitorCozimar::LerConfiguracao() {
     const std::string arquivo = ArquivoConfiguracao();
-    // The file holds both passwords; the service still starts, as it always did.
-    if (std::string aviso = AvisoConfiguracao(); !aviso.empty())
-        platform::service::ReportWarning(Definicao().name, aviso);
     auto ler = [&](const char* chave, const char* padrao) { return Ler(arquivo, chave, padrao); };
     host = ler("HOST", "");
     banco = ler("BANCO", "ERP");
@@ -69,17 +68,39 @@ bool TcadMonitorCozimar::inicializavariaveis() {
     hora_final = ler("HORAFINAL", "00:00:00");
     ssl = LerSsl(arquivo, "");
     sslint = LerSsl(arquivo, "_I");
+}
 
+platform::dataset::ConnectionSettings TcadMonitorCozimar::AjustesLocal() const {
+    return Ajustes(hostint, bancoint, portaint, usuarioint, senhaint, sslint);
+}
+
+platform::dataset::ConnectionSettings TcadMonitorCozimar::AjustesOnline() const {
+    return Ajustes(host, banco, porta, usuario, senha, ssl);
+}
+
+bool TcadMonitorCozimar::inicializavariaveis() {
+    // The file holds both passwords; the service still starts, as it always did.
+    if (std::string aviso = AvisoConfiguracao(); !aviso.empty())
+        platform::service::ReportWarning(Definicao().name, aviso);
+    LerConfiguracao();
+    falhaConexao.clear();
+
+    // Which side failed, with the client's message, so that a start refused by a database says
+    // why (the service host writes it to the event log).
+    auto testa = [this](platform::dataset::Connection& conexao, const char* lado, auto ajustes) {
+        try {
+            conexao.Disconnect();
+            conexao.SetSettings((this->*ajustes)());
+            conexao.Connect();
+            conexao.Disconnect();
+        } catch (const std::exception& erro) {
+            falhaConexao = std::string(lado) + ": " + erro.what();
+            throw;
+        }
+    };
     try {
-        con.Disconnect();
-        con.SetSettings(Ajustes(hostint, bancoint, portaint, usuarioint, senhaint, sslint));
-        con.Connect();
-        con.Disconnect();
-
-        con_externo.Disconnect();
-        con_externo.SetSettings(Ajustes(host, banco, porta, usuario, senha, ssl));
-        con_externo.Connect();
-        con_externo.Disconnect();
+        testa(con, "local database", &TcadMonitorCozimar::AjustesLocal);
+        testa(con_externo, "online database", &TcadMonitorCozimar::AjustesOnline);
 
         Timer.SetInterval(static_cast<uint32_t>(tempo));
         Timer.SetEnabled(true);

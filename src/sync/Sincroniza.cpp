@@ -5,11 +5,13 @@
 
 #include "Dados.h"
 
-bool TcadMonitorCozimar::ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro) {
+bool TcadMonitorCozimar::ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro,
+                                     const char* nomeCurto) {
     try {
         (this->*fase)();
         return true;
     } catch (const std::exception& erro) {
+        resumo.falhas.push_back(nomeCurto);
         con_externo.Disconnect();
         Gravalog(linhaErro + std::string(erro.what()));
         return false;
@@ -28,22 +30,24 @@ void TcadMonitorCozimar::Sincroniza() {
 
     std::exception_ptr falha;
     try {
-        bool segue =
-            ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
-                        "ENVIANDO TABELA PARAMETROS. Erro: ") &&
-            ExecutaFase(&TcadMonitorCozimar::EnviaTaxaEntrega,
-                        "ENVIANDO TABELA BAIRRO E TAXA. Erro: ") &&
-            ExecutaFase(&TcadMonitorCozimar::EnviaProdutos, "ENVIANDO TABELA PRODUTO. Erro: ");
+        bool segue = ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
+                                 "ENVIANDO TABELA PARAMETROS. Erro: ", "parameters") &&
+                     ExecutaFase(&TcadMonitorCozimar::EnviaTaxaEntrega,
+                                 "ENVIANDO TABELA BAIRRO E TAXA. Erro: ", "fees") &&
+                     ExecutaFase(&TcadMonitorCozimar::EnviaProdutos,
+                                 "ENVIANDO TABELA PRODUTO. Erro: ", "products");
         if (segue) {
             // A failed photo push is logged and the cycle goes on.
             try {
                 EnviaFotos();
             } catch (const std::exception& erro) {
+                resumo.falhas.push_back("photos");
                 Gravalog("ENVIANDO fotos erro: " + std::string(erro.what()));
             }
             try {
                 RecebeClientes();
             } catch (const std::exception& erro) {
+                resumo.falhas.push_back("customers");
                 Gravalog("ERRO RECEBENDO CLIENTE. Erro: " +
                          qusuarioext.FieldByName("codigo").AsString() +
                          " CPF : " + qusuarioext.FieldByName("cpf").AsString() + " " + erro.what());
@@ -53,10 +57,11 @@ void TcadMonitorCozimar::Sincroniza() {
         }
         segue = segue &&
                 ExecutaFase(&TcadMonitorCozimar::AtualizaStatusClientes,
-                            "ATUALIZANDO STATUS CLIENTE. Erro: ") &&
+                            "ATUALIZANDO STATUS CLIENTE. Erro: ", "customer states") &&
                 ExecutaFase(&TcadMonitorCozimar::AtualizaStatusPedidos,
-                            "ATUALIZANDO STATUS PEDIDO. Erro: ") &&
-                ExecutaFase(&TcadMonitorCozimar::RecebePedidos, "RECEBENDO TABELA PEDIDO. Erro: ");
+                            "ATUALIZANDO STATUS PEDIDO. Erro: ", "order states") &&
+                ExecutaFase(&TcadMonitorCozimar::RecebePedidos,
+                            "RECEBENDO TABELA PEDIDO. Erro: ", "orders");
     } catch (...) {
         falha = std::current_exception();
     }

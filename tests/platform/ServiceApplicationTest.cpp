@@ -111,6 +111,22 @@ TEST(ServiceApplicationTest, SwitchesAreSlashOrDashThenTheNameInAnyCase) {
     }
 }
 
+TEST(ServiceApplicationTest, LongOptionsAreTwoDashesThenTheExactName) {
+    struct Case {
+        const char* argument;
+        bool found;
+    } cases[] = {
+        {"--help", true}, {"--HELP", false},   {"-help", false},
+        {"/help", false}, {"--helpme", false}, {"--", false},
+    };
+    for (const auto& c : cases) {
+        std::string program = "--help";
+        std::string argument = c.argument;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        EXPECT_EQ(HasLongOption(2, argv, "help"), c.found) << '"' << c.argument << '"';
+    }
+}
+
 TEST(ServiceApplicationTest, ExecutableIsFoundThroughProc) {
     EXPECT_EQ(ExecutableFileName(), fs::path(ExecutablePath()).filename().string());
     EXPECT_EQ(ExecutableFolder() + ExecutableFileName(), ExecutablePath());
@@ -150,7 +166,7 @@ TEST(ServiceApplicationTest, WithoutServiceManagerOneEntryAndExitOneWithoutStart
 // Stands in for the service manager and records what it is told.
 class RecordingNotifier : public Notifier {
   public:
-    void Report(ServiceState state) override {
+    void Send(ServiceState state, const std::string&) override {
         states.push_back(state);
         if (throwOn && state == *throwOn) throw Exception("notifier failed");
     }
@@ -280,6 +296,31 @@ TEST(ServiceApplicationTest, ConsoleShowsOneLinePerState) {
               "cadMonitorCozimar: running\n"
               "cadMonitorCozimar: stop pending\n"
               "cadMonitorCozimar: stopped\n");
+}
+
+// A summary is shown next to running only: a paused or stopping service shows its bare state,
+// and a summary with nobody connected goes nowhere.
+TEST(ServiceApplicationTest, SummaryIsShownOnlyWhileRunningAndOnlyWhenConnected) {
+    ConsoleNotifier console("cadMonitorCozimar");
+    StatusSummary summary;
+    CapturedFd stdoutCapture(STDOUT_FILENO);
+    summary.Publish("unconnected");
+    summary.Connect(&console);
+    console.Report(S::StartPending);
+    summary.Publish("too early");
+    console.Report(S::Running);
+    summary.Publish("last cycle 21:05:27, 0.4 s: nothing in");
+    console.Report(S::Paused);
+    summary.Publish("while paused");
+    console.Report(S::Running);
+    summary.Connect(nullptr);
+    summary.Publish("disconnected");
+    EXPECT_EQ(stdoutCapture.Text(),
+              "cadMonitorCozimar: start pending\n"
+              "cadMonitorCozimar: running\n"
+              "cadMonitorCozimar: running: last cycle 21:05:27, 0.4 s: nothing in\n"
+              "cadMonitorCozimar: paused\n"
+              "cadMonitorCozimar: running\n");
 }
 
 TEST(ServiceApplicationTest, SystemdIsToldReadyOnceAndStoppingOnStopPending) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,6 +64,22 @@ Linhas LinhasDe(const std::string& texto) {
     return linhas;
 }
 
+constexpr const char* kResumo = "STATUS=running: ";
+
+// The state reports alone, without the summaries sent after cycles; checks on the way that a
+// summary only ever follows a report of running.
+Linhas Estados(const Linhas& mensagens) {
+    Linhas estados;
+    for (const auto& mensagem : mensagens) {
+        if (Comeca(mensagem, kResumo)) {
+            EXPECT_TRUE(!estados.empty() && Comeca(estados.back(), "STATUS=running")) << mensagem;
+            continue;
+        }
+        estados.push_back(mensagem);
+    }
+    return estados;
+}
+
 class ServicoProcessoTest : public ::testing::Test {
   protected:
     Chaves Ini(const Chaves& extras) {
@@ -112,23 +129,32 @@ TEST_F(ServicoProcessoTest, StartLogsTheIntervalAndStopOrShutdownEndWithStatusZe
     }
 }
 
-TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndLogsNothing) {
+// A start that fails writes one event-log entry saying why (for a database: which one and the
+// client's message), and never an activity-log line.
+TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndOneEntryThatSaysWhy) {
+    const std::string inicio = "<3>cadMonitorCozimar: Service failed on start: ";
     struct Caso {
         const char* nome;
         Chaves ini;
-        std::string entrada;
+        std::string entrada;  // the entry's beginning; it holds one line
     } casos[] = {
-        {"local database unreachable", {{"PORTA_I", std::to_string(kPortaFechada)}}, ""},
-        {"online database unreachable", {{"PORTA", std::to_string(kPortaFechada)}}, ""},
-        {"online database refuses the user", {{"SENHA", "errada"}}, ""},
-        {"local port no integer", {{"PORTA_I", "33o61"}}, ""},
-        {"sector no integer",
-         {{"SETOR", "abc"}},
-         "<3>cadMonitorCozimar: Service failed on start: 'abc' is not a valid integer value\n"},
+        {"local database unreachable",
+         {{"PORTA_I", std::to_string(kPortaFechada)}},
+         inicio + "local database: Can't connect to server on '127.0.0.1'"},
+        {"online database unreachable",
+         {{"PORTA", std::to_string(kPortaFechada)}},
+         inicio + "online database: Can't connect to server on '127.0.0.1'"},
+        {"online database refuses the user",
+         {{"SENHA", "errada"}},
+         inicio + "online database: Access denied for user"},
+        {"local port no integer",
+         {{"PORTA_I", "33o61"}},
+         inicio + "local database: '33o61' is not a valid integer value\n"},
+        {"sector no integer", {{"SETOR", "abc"}}, inicio + "'abc' is not a valid integer value\n"},
         {"unknown TLS mode",
          {{"SSL_MODE_I", "yes"}},
-         "<3>cadMonitorCozimar: Service failed on start: 'yes' is not a valid SSL_MODE_I value "
-         "(DISABLED, PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY)\n"},
+         inicio + "'yes' is not a valid SSL_MODE_I value "
+                  "(DISABLED, PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY)\n"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -138,7 +164,8 @@ TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndLogsNothing) {
         p.EscreveIni(Ini(ini));
         EXPECT_EQ(p.Executa({}, {}, 30s), 1);
         EXPECT_EQ(p.Mensagens(), (Linhas{"STATUS=start pending", "STATUS=stopped"}));
-        EXPECT_EQ(p.Erros(), caso.entrada);
+        EXPECT_TRUE(Comeca(p.Erros(), caso.entrada)) << p.Erros();
+        EXPECT_EQ(LinhasDe(p.Erros()).size(), 1u) << p.Erros();
         EXPECT_EQ(p.Saida(), "");
         EXPECT_EQ(Log(), Linhas{});
     }
@@ -163,7 +190,7 @@ TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCycle
 
     processo.Sinal(SIGTERM);
     EXPECT_EQ(processo.EsperaFim(), 0);
-    EXPECT_EQ(processo.Mensagens(),
+    EXPECT_EQ(Estados(processo.Mensagens()),
               (Linhas{"STATUS=start pending", "STATUS=running\nREADY=1", "STATUS=pause pending",
                       "STATUS=paused", "STATUS=paused", "STATUS=continue pending", "STATUS=running",
                       "STATUS=stop pending\nSTOPPING=1", "STATUS=stopped"}));
@@ -178,6 +205,67 @@ TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCycle
             EXPECT_TRUE(Comeca(log[i], kLinhaParametros)) << log[i];
         }
     }
+}
+
+// After every cycle the service manager (or the console) is shown what the cycle did; an
+// interrogation is still answered with the bare state.
+TEST_F(ServicoProcessoTest, AfterEachCycleTheStatusShowsWhatItDid) {
+    SemParametrosOnline();
+    const std::regex resumo(
+        R"(running: last cycle \d\d:\d\d:\d\d, \d+\.\d s: nothing in; 1 phase failed \(parameters\))");
+    ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    auto resumos = [&] {
+        Linhas encontrados;
+        for (const auto& m : processo.Mensagens()) {
+            if (Comeca(m, kResumo)) encontrados.push_back(m.substr(std::strlen("STATUS=")));
+        }
+        return encontrados;
+    };
+    ASSERT_TRUE(teste::Aguarda([&] { return resumos().size() >= 2; })) << processo.Erros();
+    processo.Sinal(SIGHUP);
+    EXPECT_TRUE(processo.EsperaEstado("running"));
+    processo.Sinal(SIGTERM);
+    EXPECT_EQ(processo.EsperaFim(), 0);
+    for (const auto& linha : resumos()) EXPECT_TRUE(std::regex_match(linha, resumo)) << linha;
+    EXPECT_EQ(Estados(processo.Mensagens()).back(), "STATUS=stopped");
+
+    teste::Processo console;
+    console.EscreveIni(Ini({{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    console.Inicia({"/CONSOLE"}, teste::SemGerenciador());
+    const std::string prefixo = "cadMonitorCozimar: running: ";
+    ASSERT_TRUE(teste::Aguarda([&] { return console.Saida().find(prefixo) != std::string::npos; }))
+        << console.Erros();
+    console.Sinal(SIGINT);
+    EXPECT_EQ(console.EsperaFim(), 0);
+    for (const auto& linha : LinhasDe(console.Saida())) {
+        if (Comeca(linha, prefixo)) {
+            EXPECT_TRUE(std::regex_match(linha.substr(std::strlen("cadMonitorCozimar: ")), resumo))
+                << linha;
+        }
+    }
+}
+
+// Switches an operator types: they answer on the terminal and start no service.
+TEST_F(ServicoProcessoTest, CheckHelpAndVersionAnswerAndStartNothing) {
+    processo.EscreveIni(Ini({}));
+    struct Caso {
+        std::vector<std::string> argumentos;
+        std::string saida;  // a pattern for all of standard output
+    } casos[] = {
+        {{"-Check"}, R"(Configuration\n[\s\S]*\nResult: ready\n)"},
+        {{"--help"}, R"(Usage: MonitorPedidoCozimar \[switch\]\n[\s\S]*/CHECK[\s\S]*)"},
+        {{"/?"}, R"(Usage: MonitorPedidoCozimar \[switch\]\n[\s\S]*)"},
+        {{"--version"}, R"(MonitorPedidoCozimar \d+\.\d+\.\d+\n)"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.argumentos[0]);
+        EXPECT_EQ(processo.Executa(caso.argumentos, teste::SemGerenciador()), 0);
+        EXPECT_TRUE(std::regex_match(processo.Saida(), std::regex(caso.saida))) << processo.Saida();
+        EXPECT_EQ(processo.Saida().find('\033'), std::string::npos);  // not a terminal
+        EXPECT_EQ(processo.Erros(), "");
+        EXPECT_EQ(processo.Mensagens(), Linhas{});
+    }
+    EXPECT_EQ(Log(), Linhas{});
 }
 
 TEST_F(ServicoProcessoTest, IntervalZeroNeverRunsACycle) {

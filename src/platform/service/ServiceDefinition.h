@@ -7,6 +7,8 @@
 
 namespace platform::service {
 
+class StatusSummary;
+
 struct ServiceDefinition {
     std::string name;         // the service's name, also its unit's name: "name.service"
     std::string displayName;  // shown by the service manager and in install failures
@@ -21,6 +23,9 @@ struct ServiceDefinition {
     // a file's permissions), or the empty text when there is none. Runs in the installing
     // process.
     std::function<std::string()> installAdvice;
+    // When set, connected to the service manager from the start until the service has stopped,
+    // so that the service can show a summary of its work next to its running state.
+    StatusSummary* summary = nullptr;
 };
 
 }  // namespace platform::service
