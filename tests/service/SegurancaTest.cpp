@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "platform/Exception.h"
 #include "platform/dataset/Query.h"
 #include "support/Modulo.h"
@@ -99,6 +102,19 @@ TEST(SegurancaTest, EachConnectionTakesItsOwnTlsKeysAndTheDefaultEncrypts) {
         if (!caso.inicia) continue;
         EXPECT_EQ(!Cifra(m.modulo->con).empty(), caso.localCifrado);
         EXPECT_EQ(!Cifra(m.modulo->con_externo).empty(), caso.onlineCifrado);
+
+        // The operator's check reports each link as it really is.
+        std::ostringstream relatorio;
+        m.modulo->Verifica(relatorio, false);
+        std::istringstream linhas(relatorio.str());
+        for (std::string linha; std::getline(linhas, linha);) {
+            if (linha.find("  local database ") == 0)
+                EXPECT_EQ(linha.find(", encrypted (") != std::string::npos, caso.localCifrado)
+                    << linha;
+            if (linha.find("  online database ") == 0)
+                EXPECT_EQ(linha.find(", encrypted (") != std::string::npos, caso.onlineCifrado)
+                    << linha;
+        }
     }
 }
 
