@@ -44,6 +44,7 @@ TEMPOPEDIDOCOZIMAR=1500
 HORAINICIAL=18:00:00
 HORAFINAL=23:30:00
 INI
+chmod 600 "$demo/MONITOR.INI"  # it holds both passwords
 
 # Waits until `query` on `port`/`db` answers `expected`, polling; gives up after a minute.
 wait_for() { local port=$1 db=$2 query=$3 expected=$4

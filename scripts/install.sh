@@ -2,8 +2,10 @@
 # Installs everything the build, the tests and the demo need on Debian 12. Safe to run again.
 set -euo pipefail
 
+# systemd brings systemd-analyze, which rates the installed unit's sandbox in the tests; openssl
+# makes the tests' throwaway certificates.
 packages=(g++ cmake ninja-build pkg-config libmariadb-dev libsystemd-dev mariadb-server
-          mariadb-client libgtest-dev)
+          mariadb-client libgtest-dev systemd openssl dpkg-dev lintian)
 
 missing=()
 for p in "${packages[@]}"; do

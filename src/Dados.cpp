@@ -24,6 +24,8 @@ TcadMonitorCozimar::TcadMonitorCozimar(platform::loop::MessageLoop& loop, std::s
       qusuarioext(con_externo, consultas::CamposUsuarioExt()),
       qpedidoext(con_externo, consultas::CamposPedidoExt()),
       qaux(con_externo),
+      qretoma(con),
+      qretomaext(con_externo),
       pasta_(std::move(pasta)) {
     qparametros.SetText(consultas::kParametros);
     qtaxaentrega.SetText(consultas::kTaxaEntrega);
@@ -49,6 +51,8 @@ platform::service::ServiceDefinition TcadMonitorCozimar::Definicao() {
     definicao.loadGroup = "VELMORA";
     definicao.onStart = [this](bool& Started) { ServiceStart(Started); };
     definicao.onStop = [this](bool& Stopped) { ServiceStop(Stopped); };
+    definicao.installAdvice = [this] { return AvisoConfiguracao(); };
+    definicao.summary = &linhaDeEstado;
     return definicao;
 }
 

@@ -3,13 +3,20 @@
 // connections, every statement object and the configuration, and every operation of the
 // service is one of its methods (the phases live in sync/, one file each).
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/Query.h"
 #include "platform/loop/MessageLoop.h"
 #include "platform/loop/Timer.h"
+#include "platform/service/Notifier.h"
 #include "platform/service/ServiceApplication.h"
 
 class TcadMonitorCozimar {
@@ -26,8 +33,23 @@ class TcadMonitorCozimar {
     void ServiceStop(bool& Stopped);
     void TimerTimer();
     bool inicializavariaveis();
+    void LerConfiguracao();  // every key of MONITOR.INI into its field, as the start reads them
+    platform::dataset::ConnectionSettings AjustesLocal() const;   // from the fields read
+    platform::dataset::ConnectionSettings AjustesOnline() const;  // (throw for a bad port)
     void RelerConfiguracao();  // the four keys read at start and again at every cycle
     std::string ArquivoConfiguracao() const;
+    // A warning when MONITOR.INI can be read by every user of the machine; empty otherwise.
+    std::string AvisoConfiguracao() const;
+
+    // The operator's check (/CHECK): reads MONITOR.INI, reaches both databases, compares their
+    // tables with what the phases need and counts what is waiting, writing nothing anywhere.
+    // Prints the report on `saida`; returns the exit status, 0 when all is well.
+    int Verifica(std::ostream& saida, bool cores);
+
+    // The one-line account of the last cycle that the service manager shows next to "running".
+    std::string TextoResumo(std::chrono::system_clock::time_point inicio, double segundos,
+                            const char* erro) const;
+    void PublicaResumo(std::chrono::system_clock::time_point inicio, const char* erro);
 
     // --- database conventions (database/), over this module's statement objects ---
     void Gravalog(const std::string& log);
@@ -44,6 +66,12 @@ class TcadMonitorCozimar {
     void AtualizaStatusClientes();  // customer state push
     void AtualizaStatusPedidos();   // order status push
     void RecebePedidos();           // order import, with the settlement of each order
+    void RetomaPedidos();           // finds the orders an earlier import left unfinished
+    void ImportaSelecao();          // the import loop over the open selection
+    void ImportaItem(int64_t codigo, const std::string& cod);
+    int32_t NumeroDoPedido(const std::string& cod);
+    void FechaPedidoAtual();
+    void RetemPedido(const std::string& cod, int64_t codigo, const std::string& motivo);
     void fechaPedido(int32_t cod);  // order settlement
     void ProcessaMensagens();       // the message pump, once per row in the long phases
 
@@ -71,6 +99,8 @@ class TcadMonitorCozimar {
     platform::dataset::Query qusuarioext;
     platform::dataset::Query qpedidoext;
     platform::dataset::Query qaux;
+    platform::dataset::Query qretoma;     // local: the order recovery's searches
+    platform::dataset::Query qretomaext;  // online: the order recovery's searches
 
     // Configuration, read at start; tempo, _tipoatendimento, hora_inicial and hora_final are
     // read again at every cycle.
@@ -78,6 +108,7 @@ class TcadMonitorCozimar {
     std::string hostint, bancoint, portaint, usuarioint, senhaint;
     int32_t _empresa = 0, _usuario = 0, tempo = 0, _setor = 0, _tipoatendimento = 0;
     std::string hora_inicial, hora_final;
+    platform::dataset::TlsSettings ssl, sslint;  // SSL_* keys of each connection
 
     // Values one cycle hands from phase to phase; reset at the start of every cycle.
     int32_t tipoatendimento = 0;
@@ -93,10 +124,36 @@ class TcadMonitorCozimar {
         int itens = 0;     // items stored
         int clientes = 0;  // sign-ups imported
         int retidos = 0;   // rows set aside for their own data
+        // Short names of the phases that failed ("photos"), in the order they ran.
+        std::vector<const char*> falhas;
     };
     ResumoCiclo resumo;
 
+    // Order recovery. An import that ends early (a failure, a killed process, an order held
+    // back) can leave an online order partly stored or its local order unsettled; the next
+    // import searches for such orders first. A new process searches too, since it cannot know
+    // how the last one ended.
+    bool retomarPedidos = true;
+    struct PedidoRetomado {
+        int32_t numero = 0;  // the local order number its stored items carry
+        double total = 0, troco = 0, entrega = 0;  // the settlement's amounts over all items
+    };
+    std::map<std::string, PedidoRetomado> retomados;  // by online order code, as text
+    // The online orders this process imported lately, by code: an item of one of them that
+    // shows up pending later (a site that writes an order's items one by one, caught half-way)
+    // belongs under the same number, so its cycle searches first. Bounded: late items follow
+    // their order within seconds.
+    std::set<std::string> pedidosRecentes;
+    std::deque<std::string> ordemDosRecentes;
+
+    // Where the status line goes; the service host connects it while the service runs.
+    platform::service::StatusSummary linhaDeEstado;
+    // Why the last start could not connect ("local database: <client message>"), or empty.
+    std::string falhaConexao;
+
   private:
-    bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro);
+    bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro,
+                     const char* nomeCurto);
+    void RecebeCliente();  // the customer import's work on its current online account
     std::string pasta_;
 };

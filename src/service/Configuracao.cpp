@@ -1,28 +1,52 @@
 // Reading MONITOR.INI: every key at start, with the connection test; four keys at every cycle.
 
+#include <exception>
+
 #include "Dados.h"
 #include "platform/ini/IniFile.h"
+#include "platform/service/EventLog.h"
 #include "platform/sysutils/SysUtils.h"
 
 namespace {
 
 constexpr const char* kSecao = "MONITORECOMERCE";
+constexpr const char* kAvisoIniExposto =
+    "MONITOR.INI is readable by every user of this machine and holds database passwords; "
+    "chmod 600 it";
 
 platform::dataset::ConnectionSettings Ajustes(const std::string& host, const std::string& banco,
                                               const std::string& porta, const std::string& usuario,
-                                              const std::string& senha) {
-    return {host, banco, platform::StrToInt(porta), usuario, senha};
+                                              const std::string& senha,
+                                              const platform::dataset::TlsSettings& ssl) {
+    return {host, banco, platform::StrToInt(porta), usuario, senha, ssl};
 }
 
 std::string Ler(const std::string& arquivo, const char* chave, const char* padrao) {
     return platform::ini::ReadPrivateProfileString(arquivo, kSecao, chave, padrao);
 }
 
+// The TLS keys of one connection: `sufixo` is "" for the online database, "_I" for the local one.
+// A mode that is unknown or cannot work fails the start, like a strict integer.
+platform::dataset::TlsSettings LerSsl(const std::string& arquivo, const std::string& sufixo) {
+    const std::string modo = "SSL_MODE" + sufixo, ca = "SSL_CA" + sufixo;
+    platform::dataset::TlsSettings ssl;
+    ssl.mode = platform::dataset::ParseTlsMode(Ler(arquivo, modo.c_str(), ""), modo);
+    ssl.ca = Ler(arquivo, ca.c_str(), "");
+    ssl.cert = Ler(arquivo, ("SSL_CERT" + sufixo).c_str(), "");
+    ssl.key = Ler(arquivo, ("SSL_KEY" + sufixo).c_str(), "");
+    platform::dataset::CheckTlsSettings(ssl, modo, ca);
+    return ssl;
+}
+
 }  // namespace
 
 std::string TcadMonitorCozimar::ArquivoConfiguracao() const { return pasta_ + "MONITOR.INI"; }
 
-bool TcadMonitorCozimar::inicializavariaveis() {
+std::string TcadMonitorCozimar::AvisoConfiguracao() const {
+    return platform::ini::ReadableByOthers(ArquivoConfiguracao()) ? kAvisoIniExposto : "";
+}
+
+void TcadMonitorCozimar::LerConfiguracao() {
     const std::string arquivo = ArquivoConfiguracao();
     auto ler = [&](const char* chave, const char* padrao) { return Ler(arquivo, chave, padrao); };
     host = ler("HOST", "");
@@ -39,17 +63,41 @@ bool TcadMonitorCozimar::inicializavariaveis() {
     _usuario = platform::StrToIntDef(ler("USUARIO_IMPORTACAO", "0"), 0);
     _setor = platform::StrToInt(ler("SETOR", "0"));
     RelerConfiguracao();  // the four keys that every cycle reads again, in the same order
+    ssl = LerSsl(arquivo, "");
+    sslint = LerSsl(arquivo, "_I");
+}
 
+platform::dataset::ConnectionSettings TcadMonitorCozimar::AjustesLocal() const {
+    return Ajustes(hostint, bancoint, portaint, usuarioint, senhaint, sslint);
+}
+
+platform::dataset::ConnectionSettings TcadMonitorCozimar::AjustesOnline() const {
+    return Ajustes(host, banco, porta, usuario, senha, ssl);
+}
+
+bool TcadMonitorCozimar::inicializavariaveis() {
+    // The file holds both passwords; the service still starts, as it always did.
+    if (std::string aviso = AvisoConfiguracao(); !aviso.empty())
+        platform::service::ReportWarning(Definicao().name, aviso);
+    LerConfiguracao();
+    falhaConexao.clear();
+
+    // Which side failed, with the client's message, so that a start refused by a database says
+    // why (the service host writes it to the event log).
+    auto testa = [this](platform::dataset::Connection& conexao, const char* lado, auto ajustes) {
+        try {
+            conexao.Disconnect();
+            conexao.SetSettings((this->*ajustes)());
+            conexao.Connect();
+            conexao.Disconnect();
+        } catch (const std::exception& erro) {
+            falhaConexao = std::string(lado) + ": " + erro.what();
+            throw;
+        }
+    };
     try {
-        con.Disconnect();
-        con.SetSettings(Ajustes(hostint, bancoint, portaint, usuarioint, senhaint));
-        con.Connect();
-        con.Disconnect();
-
-        con_externo.Disconnect();
-        con_externo.SetSettings(Ajustes(host, banco, porta, usuario, senha));
-        con_externo.Connect();
-        con_externo.Disconnect();
+        testa(con, "local database", &TcadMonitorCozimar::AjustesLocal);
+        testa(con_externo, "online database", &TcadMonitorCozimar::AjustesOnline);
 
         Timer.SetInterval(static_cast<uint32_t>(tempo));
         Timer.SetEnabled(true);

@@ -1,9 +1,21 @@
 // The service's start and stop events and the timer's tick.
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <string>
+
 #include "Dados.h"
+#include "platform/Exception.h"
 #include "platform/ScopeExit.h"
 
-void TcadMonitorCozimar::ServiceStart(bool& Started) { Started = inicializavariaveis(); }
+void TcadMonitorCozimar::ServiceStart(bool& Started) {
+    Started = inicializavariaveis();
+    // A database that refuses the start is named in the event log: under a restart policy the
+    // operator would otherwise see only a stream of failed starts.
+    if (!Started && !falhaConexao.empty()) throw platform::Exception(falhaConexao);
+}
 
 void TcadMonitorCozimar::ServiceStop(bool& Stopped) {
     Gravalog("PAROU SERVICO");
@@ -13,5 +25,60 @@ void TcadMonitorCozimar::ServiceStop(bool& Stopped) {
 void TcadMonitorCozimar::TimerTimer() {
     Timer.SetEnabled(false);
     platform::ScopeExit religa([this] { Timer.SetEnabled(true); });
-    Sincroniza();
+    const auto inicio = std::chrono::system_clock::now();
+    try {
+        Sincroniza();
+    } catch (const std::exception& erro) {
+        PublicaResumo(inicio, erro.what());
+        throw;
+    }
+    PublicaResumo(inicio, nullptr);
+}
+
+namespace {
+
+// "1 order", "3 orders".
+std::string Conta(int n, const char* singular, const char* plural) {
+    return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
+}  // namespace
+
+std::string TcadMonitorCozimar::TextoResumo(std::chrono::system_clock::time_point inicio,
+                                            double segundos, const char* erro) const {
+    std::time_t quando = std::chrono::system_clock::to_time_t(inicio);
+    std::tm hora{};
+    localtime_r(&quando, &hora);
+    char cabeca[64];
+    std::snprintf(cabeca, sizeof cabeca, "last cycle %02d:%02d:%02d, %.1f s: ", hora.tm_hour,
+                  hora.tm_min, hora.tm_sec, segundos);
+    std::string texto = cabeca;
+    if (erro != nullptr) return texto + "ended by an error: " + erro;
+
+    std::string entrou;
+    if (resumo.pedidos > 0) {
+        entrou = Conta(resumo.pedidos, "order", "orders") + " (" +
+                 Conta(resumo.itens, "item", "items") + ")";
+    }
+    if (resumo.clientes > 0) {
+        if (!entrou.empty()) entrou += ", ";
+        entrou += Conta(resumo.clientes, "customer", "customers");
+    }
+    texto += entrou.empty() ? "nothing in" : entrou + " in";
+    if (resumo.retidos > 0) texto += "; " + Conta(resumo.retidos, "row", "rows") + " held back";
+    if (!resumo.falhas.empty()) {
+        texto +=
+            "; " + Conta(static_cast<int>(resumo.falhas.size()), "phase", "phases") + " failed (";
+        for (std::size_t i = 0; i < resumo.falhas.size(); ++i) {
+            texto += (i > 0 ? ", " : "") + std::string(resumo.falhas[i]);
+        }
+        texto += ")";
+    }
+    return texto;
+}
+
+void TcadMonitorCozimar::PublicaResumo(std::chrono::system_clock::time_point inicio,
+                                       const char* erro) {
+    std::chrono::duration<double> duracao = std::chrono::system_clock::now() - inicio;
+    linhaDeEstado.Publish(TextoResumo(inicio, duracao.count(), erro));
 }

@@ -1,6 +1,6 @@
 // The photo push: every photo flagged as changed is copied column by column into the online row
-// of the same code, under whichever of its columns the online table also has, then marked as
-// sent locally and stamped online.
+// of the same code, under whichever of its columns the online table also has, stamped, and
+// marked as sent locally once the online row is written.
 
 #include <cctype>
 #include <cstddef>
@@ -51,14 +51,14 @@ void TcadMonitorCozimar::EnviaFotos() {
                 destino->SetString(origem.AsString());
         }
 
-        // The local mark comes before the online write: a photo whose online write fails stays
-        // marked and is not picked up again.
+        qexterno.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
+        qexterno.Post();
+
+        // Marked only once the online row is written: a refused or failed write leaves the
+        // photo pending for the next cycle instead of losing it.
         qfotos.Edit();
         qfotos.FieldByName("sincronizado").SetString("S");
         qfotos.Post();
-
-        qexterno.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
-        qexterno.Post();
 
         qfotos.Next();
     }

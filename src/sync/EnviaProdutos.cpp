@@ -1,6 +1,7 @@
 // The product catalogue push: every changed product is written into the online catalogue once
 // for each brand whose price table of the product's model it falls under, with that table's four
-// prices, and then the product and all of its price items are marked as sent.
+// prices, and once its last row is written the product and all of its price items are marked
+// as sent.
 
 #include <cstdint>
 #include <string>
@@ -56,19 +57,22 @@ void TcadMonitorCozimar::EnviaProdutos() {
 
         qprodutoext.Post();
 
-        // Marked only once the online row is written. Every price item of the product is marked,
-        // not only this table's, so the marks of its later rows find nothing left to change.
-        qauxi.Close();
-        qauxi.SetText("update produto set sincronizado = \"S\" where codigo = " +
-                      std::to_string(codigo) + " and sincronizado = \"N\"");
-        qauxi.ExecSQL();
-
-        qauxi.Close();
-        qauxi.SetText("update items_tabela set sincronizado = \"S\" where produto = " +
-                      std::to_string(codigo) + " and sincronizado = \"N\"");
-        qauxi.ExecSQL();
-
+        // Marked only once its last row is written (the rows of a product come together, ordered
+        // by code): marked after its first, a failure on a later brand would leave that row
+        // missing online until the product is edited again. Every price item of the product is
+        // marked, not only the tables pushed.
         qproduto.Next();
+        if (qproduto.Eof() || local("codigo").AsInteger() != codigo) {
+            qauxi.Close();
+            qauxi.SetText("update produto set sincronizado = \"S\" where codigo = " +
+                          std::to_string(codigo) + " and sincronizado = \"N\"");
+            qauxi.ExecSQL();
+
+            qauxi.Close();
+            qauxi.SetText("update items_tabela set sincronizado = \"S\" where produto = " +
+                          std::to_string(codigo) + " and sincronizado = \"N\"");
+            qauxi.ExecSQL();
+        }
     }
     qproduto.Close();
 }

@@ -1,7 +1,9 @@
 // The delivery fee push: every neighbourhood flagged as changed, or whose zone is, is written
-// into its online fee row with the zone's fee, and then it and its zone are marked as sent.
+// into its online fee row with the zone's fee and then marked as sent; a zone is marked once the
+// last of its selected neighbourhoods is written.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "Dados.h"
@@ -10,6 +12,14 @@
 void TcadMonitorCozimar::EnviaTaxaEntrega() {
     qtaxaentrega.Close();
     qtaxaentrega.Open();
+
+    // A zone flagged as changed stays pending until every one of its neighbourhoods is online:
+    // marked after the first, a failure on a later one would leave that one with the old fee
+    // until the zone is edited again. The selection has no order, so count them first.
+    std::map<int64_t, int> pendentesDoQuadrante;
+    for (qtaxaentrega.First(); !qtaxaentrega.Eof(); qtaxaentrega.Next())
+        ++pendentesDoQuadrante[qtaxaentrega.FieldByName("quadrante").AsInteger()];
+
     qtaxaentrega.First();
     while (!qtaxaentrega.Eof()) {
         ProcessaMensagens();
@@ -35,10 +45,12 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
                       std::to_string(bairro));
         qauxi.ExecSQL();
 
-        qauxi.Close();
-        qauxi.SetText("update quadrante set sincronizado = \"S\" where codigo = " +
-                      std::to_string(quadrante));
-        qauxi.ExecSQL();
+        if (--pendentesDoQuadrante[quadrante] == 0) {
+            qauxi.Close();
+            qauxi.SetText("update quadrante set sincronizado = \"S\" where codigo = " +
+                          std::to_string(quadrante));
+            qauxi.ExecSQL();
+        }
 
         qtaxaentrega.Next();
     }

@@ -1,10 +1,15 @@
 // The customer import: every pending online account is matched to a local customer by CPF or by
 // the online code it already carries, refreshed or inserted, and then marked online with the
-// local customer code, which is how the order import later finds the customer of an order.
+// local customer code, which is how the order import later finds the customer of an order. An
+// account whose own data the service cannot read or the ERP refuses is set aside for the cycle,
+// still pending online, and the import goes on with the next one.
 
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "Dados.h"
+#include "platform/Exception.h"
 #include "platform/dataset/SqlText.h"
 #include "platform/sysutils/SysUtils.h"
 #include "text/Texto.h"
@@ -24,6 +29,18 @@ std::string CondicaoDoCliente(const std::string& cpf, int64_t idInternet) {
     return "((cpf = " + QuotedStr(cpf) + ") or (id_internet = " + std::to_string(idInternet) + "))";
 }
 
+// A sign-up's date, or nothing when the site stored one that does not exist (a zero month or
+// day, 31 February: a server without strict dates keeps them). These dates only inform, so the
+// customer goes in without it rather than being held back for ever.
+std::optional<platform::TDateTime> DataLegivel(const platform::dataset::Field& campo) {
+    try {
+        return campo.AsDateTime();
+    } catch (const std::exception& erro) {
+        if (!platform::IsRowDataError(erro)) throw;
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void TcadMonitorCozimar::RecebeClientes() {
@@ -33,76 +50,93 @@ void TcadMonitorCozimar::RecebeClientes() {
     while (!qusuarioext.Eof()) {
         ProcessaMensagens();
 
-        _cpf = FormataCPF(qusuarioext.FieldByName("cpf").AsString());
-        const int64_t codigo = qusuarioext.FieldByName("codigo").AsInteger();
-        const std::string condicao = CondicaoDoCliente(_cpf, codigo);
-        const std::string nome =
-            MaiusculasAscii(Acentos(qusuarioext.FieldByName("nome").AsString()));
-        const std::string telefone = qusuarioext.FieldByName("telefone").AsString();
-
-        qauxi.Close();
-        qauxi.SetText("select codigo, id_internet from cliente  where opcao = \"CLIENTE\"  and " +
-                      condicao);
-        qauxi.Open();
-
-        Gravalog("LOG CLIENTE: " + qusuarioext.FieldByName("codigo").AsString() +
-                 " CPF : " + qusuarioext.FieldByName("cpf").AsString() + " " +
-                 " cliente interno: " + qauxi.FieldByName("codigo").AsString());
-
-        if (!qauxi.IsEmpty()) {
-            // Every value goes through the escaping, so a quote or a backslash in a telephone,
-            // name, token or e-mail reaches the column as it is and never changes the statement.
-            std::string update = "update cliente set id_internet = " + std::to_string(codigo) + ",";
-            update += " fone2 = " + DoubleQuotedStr(telefone) + ", ";
-            update += " razao = " + DoubleQuotedStr(nome) + ", ";
-            update += " cpf = " + QuotedStr(_cpf) + ",";
-            update += " token = " + QuotedStr(qusuarioext.FieldByName("token").AsString()) + ", ";
-            update += " email = " + QuotedStr(qusuarioext.FieldByName("email").AsString());
-            update += " where codigo = " + std::to_string(qauxi.FieldByName("codigo").AsInteger());
-            query1.Close();
-            query1.SetText(update);
-            query1.ExecSQL();
-        } else {
-            query1.Close();
-            query1.SetText(
-                "insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, "
-                "tipo, nascimento, cpf, fone1, fone2, fax, email, token, criador, usuario, "
-                "consum_final, origem, simples, importado, observacao, sincronizado)values("
-                ":empresa, :data, :id_internet, :razao, :fantasia, \"S\", \"CLIENTE\", 1, "
-                ":nascimento, :cpf, :fone1, :fone2, :fax, :email, :token, :criador, :usuario, "
-                "\"S\", 28, \"0\", \"S\", :observacao, \"1\");");
-            query1.ParamByName("empresa").SetInteger(_empresa);
-            query1.ParamByName("criador").SetInteger(_usuario);
-            query1.ParamByName("usuario").SetInteger(_usuario);
-            // A null sign-up date goes as day zero; a null birth date stays null.
-            query1.ParamByName("data").SetDate(qusuarioext.FieldByName("data").AsDateTime());
-            query1.ParamByName("id_internet").SetInteger(codigo);
-            query1.ParamByName("razao").SetString(nome);
-            query1.ParamByName("fantasia").SetString(nome);
-            query1.ParamByName("cpf").SetString(_cpf);
-            query1.ParamByName("email").SetString(qusuarioext.FieldByName("email").AsString());
-            query1.ParamByName("token").SetString(qusuarioext.FieldByName("token").AsString());
-            query1.ParamByName("fone1").SetString(telefone);
-            query1.ParamByName("fone2").SetString(telefone);
-            query1.ParamByName("fax").SetString(telefone);
-            if (!qusuarioext.FieldByName("nascimento").IsNull())
-                query1.ParamByName("nascimento")
-                    .SetDate(qusuarioext.FieldByName("nascimento").AsDateTime());
-            query1.ExecSQL();
-
-            qauxi.Close();
-            qauxi.SetText("select codigo from cliente  where opcao = \"CLIENTE\"  and " + condicao);
-            qauxi.Open();
+        try {
+            RecebeCliente();
+        } catch (const std::exception& erro) {
+            // Only a failure of this account's own data is set aside: it would fail again every
+            // cycle and hold back every account and order behind it. Whatever it had written
+            // stays: the next cycle finds its customer by CPF or online code and takes the update
+            // path. Anything else ends the phase as before, and the next cycle tries again.
+            if (!platform::IsRowDataError(erro)) throw;
+            qusuarioext.Cancel();
+            Gravalog("CLIENTE RETIDO " + qusuarioext.FieldByName("codigo").AsString() + ": " +
+                     erro.what());
+            ++resumo.retidos;
         }
-
-        qusuarioext.Edit();
-        qusuarioext.FieldByName("sincronizado").SetString("S");
-        qusuarioext.FieldByName("cod").SetInteger(qauxi.FieldByName("codigo").AsInteger());
-        qusuarioext.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
-        qusuarioext.Post();
-        ++resumo.clientes;
-
         qusuarioext.Next();
     }
     qusuarioext.Close();
+}
+
+void TcadMonitorCozimar::RecebeCliente() {
+    _cpf = FormataCPF(qusuarioext.FieldByName("cpf").AsString());
+    const int64_t codigo = qusuarioext.FieldByName("codigo").AsInteger();
+    const std::string condicao = CondicaoDoCliente(_cpf, codigo);
+    const std::string nome = MaiusculasAscii(Acentos(qusuarioext.FieldByName("nome").AsString()));
+    const std::string telefone = qusuarioext.FieldByName("telefone").AsString();
+
+    qauxi.Close();
+    qauxi.SetText("select codigo, id_internet from cliente  where opcao = \"CLIENTE\"  and " +
+                  condicao);
+    qauxi.Open();
+
+    Gravalog("LOG CLIENTE: " + qusuarioext.FieldByName("codigo").AsString() +
+             " CPF : " + qusuarioext.FieldByName("cpf").AsString() + " " +
+             " cliente interno: " + qauxi.FieldByName("codigo").AsString());
+
+    if (!qauxi.IsEmpty()) {
+        // Every value goes through the escaping, so a quote or a backslash in a telephone,
+        // name, token or e-mail reaches the column as it is and never changes the statement.
+        std::string update = "update cliente set id_internet = " + std::to_string(codigo) + ",";
+        update += " fone2 = " + DoubleQuotedStr(telefone) + ", ";
+        update += " razao = " + DoubleQuotedStr(nome) + ", ";
+        update += " cpf = " + QuotedStr(_cpf) + ",";
+        update += " token = " + QuotedStr(qusuarioext.FieldByName("token").AsString()) + ", ";
+        update += " email = " + QuotedStr(qusuarioext.FieldByName("email").AsString());
+        update += " where codigo = " + std::to_string(qauxi.FieldByName("codigo").AsInteger());
+        query1.Close();
+        query1.SetText(update);
+        query1.ExecSQL();
+    } else {
+        query1.Close();
+        query1.SetText(
+            "insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, "
+            "tipo, nascimento, cpf, fone1, fone2, fax, email, token, criador, usuario, "
+            "consum_final, origem, simples, importado, observacao, sincronizado)values("
+            ":empresa, :data, :id_internet, :razao, :fantasia, \"S\", \"CLIENTE\", 1, "
+            ":nascimento, :cpf, :fone1, :fone2, :fax, :email, :token, :criador, :usuario, "
+            "\"S\", 28, \"0\", \"S\", :observacao, \"1\");");
+        query1.ParamByName("empresa").SetInteger(_empresa);
+        query1.ParamByName("criador").SetInteger(_usuario);
+        query1.ParamByName("usuario").SetInteger(_usuario);
+        // A null sign-up date goes as day zero, a null birth date stays null, and a date
+        // that does not exist goes as null.
+        if (auto data = DataLegivel(qusuarioext.FieldByName("data")))
+            query1.ParamByName("data").SetDate(*data);
+        query1.ParamByName("id_internet").SetInteger(codigo);
+        query1.ParamByName("razao").SetString(nome);
+        query1.ParamByName("fantasia").SetString(nome);
+        query1.ParamByName("cpf").SetString(_cpf);
+        query1.ParamByName("email").SetString(qusuarioext.FieldByName("email").AsString());
+        query1.ParamByName("token").SetString(qusuarioext.FieldByName("token").AsString());
+        query1.ParamByName("fone1").SetString(telefone);
+        query1.ParamByName("fone2").SetString(telefone);
+        query1.ParamByName("fax").SetString(telefone);
+        if (!qusuarioext.FieldByName("nascimento").IsNull()) {
+            if (auto nascimento = DataLegivel(qusuarioext.FieldByName("nascimento")))
+                query1.ParamByName("nascimento").SetDate(*nascimento);
+        }
+        query1.ExecSQL();
+
+        qauxi.Close();
+        qauxi.SetText("select codigo from cliente  where opcao = \"CLIENTE\"  and " + condicao);
+        qauxi.Open();
+    }
+
+    qusuarioext.Edit();
+    qusuarioext.FieldByName("sincronizado").SetString("S");
+    qusuarioext.FieldByName("cod").SetInteger(qauxi.FieldByName("codigo").AsInteger());
+    qusuarioext.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
+    qusuarioext.Post();
+    ++resumo.clientes;
 }

@@ -1,10 +1,14 @@
 // The order import: every pending online item becomes one local item row. The items of one
 // online order share one new local order number, each item is linked to its local customer and
 // marked done online, and each order is settled once its last item is stored.
+// An order that an earlier import left partly stored is completed under the number it already
+// carries (see RetomaPedidos.cpp); an order with a row the service cannot read or the ERP
+// cannot take is held back whole, reported, and left pending online.
 
 #include <string>
 
 #include "Dados.h"
+#include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
 #include "text/Texto.h"
 
@@ -151,71 +155,173 @@ void CopiaItem(TcadMonitorCozimar& m, Query& item) {
     m.query1.ParamByName("hora_entregar").SetString(hora);
 }
 
+// How many imported orders the import remembers.
+constexpr std::size_t kPedidosLembrados = 5000;
+
+void LembraPedido(TcadMonitorCozimar& m, const std::string& cod) {
+    if (cod.empty() || !m.pedidosRecentes.insert(cod).second) return;
+    m.ordemDosRecentes.push_back(cod);
+    if (m.ordemDosRecentes.size() > kPedidosLembrados) {
+        m.pedidosRecentes.erase(m.ordemDosRecentes.front());
+        m.ordemDosRecentes.pop_front();
+    }
+}
+
+// True when the open selection holds an item of an order imported lately (no statement runs).
+bool TemItemDePedidoRecente(TcadMonitorCozimar& m) {
+    if (m.pedidosRecentes.empty()) return false;
+    bool achou = false;
+    for (m.qpedidoext.First(); !achou && !m.qpedidoext.Eof(); m.qpedidoext.Next())
+        achou = m.pedidosRecentes.count(m.qpedidoext.FieldByName("cod").AsString()) > 0;
+    m.qpedidoext.First();
+    return achou;
+}
+
 }  // namespace
 
 void TcadMonitorCozimar::RecebePedidos() {
-    qpedidoext.Close();
-    qpedidoext.Open();
-    qpedidoext.First();
+    const bool retomar = retomarPedidos;
+    retomarPedidos = false;
+    try {
+        qpedidoext.Close();
+        qpedidoext.Open();
+        qpedidoext.First();
+        retomados.clear();
+        if (retomar || TemItemDePedidoRecente(*this)) RetomaPedidos();
+        ImportaSelecao();
+    } catch (...) {
+        // Whatever this import left unfinished, the next one searches for.
+        retomarPedidos = true;
+        throw;
+    }
+}
+
+void TcadMonitorCozimar::ImportaSelecao() {
     _entrega = 0;
     _troco = 0;
     _total = 0;
     agrupa = qpedidoext.FieldByName("cod").AsString();
     const bool temPedidos = !qpedidoext.IsEmpty();
-    if (temPedidos) cod_sistema = retornaNumeroNota();
+    if (temPedidos) cod_sistema = NumeroDoPedido(agrupa);
 
+    std::string retido;    // the online order held back in this cycle, if any
     int64_t anterior = 0;  // the item of the previous row: several payments repeat an item
     while (!qpedidoext.Eof()) {
         const int64_t codigo = qpedidoext.FieldByName("codigo").AsInteger();
         const std::string cod = qpedidoext.FieldByName("cod").AsString();
         const bool repetido = codigo == anterior;
         anterior = codigo;
+        if (!retido.empty() && cod == retido) {
+            qpedidoext.Next();
+            continue;
+        }
 
         const std::string existente = RetornaValori(
             "select codigo from items_atendimento where id_integracao = " + std::to_string(codigo),
             "C");
+        if (existente == "ERRO") {
+            // A check that failed proves nothing: importing the rest of the order now could
+            // split it, so the whole order waits for the next cycle.
+            RetemPedido(cod, codigo, "Erro na consulta SQL");
+            retido = cod;
+            qpedidoext.Next();
+            continue;
+        }
         if (!existente.empty()) {
             // Stored already by an earlier cycle whose online mark failed: left unmarked it would
-            // be selected in every cycle. A check that failed proves nothing, so that item waits;
-            // a row that repeats the item just stored and marked needs nothing more.
-            if (existente != "ERRO" && !repetido) MarcaSincronizado(*this, codigo);
+            // be selected in every cycle. A row that repeats the item just stored and marked
+            // needs nothing more.
+            if (!repetido) MarcaSincronizado(*this, codigo);
             qpedidoext.Next();
             continue;
         }
 
         if (agrupa != cod) {
-            fechaPedido(cod_sistema);
-            cod_sistema = retornaNumeroNota();
+            if (agrupa != retido) FechaPedidoAtual();
+            cod_sistema = NumeroDoPedido(cod);
             _entrega = 0;
             _troco = 0;
             _total = 0;
         }
 
-        ProcessaMensagens();
-        Gravalog("RECEBENDO PEDIDO " + std::to_string(codigo));
-
-        query1.Close();
-        query1.SetText(kInsereItem);
-        const platform::TDateTime data = qpedidoext.FieldByName("data").AsDateTime();
-        query1.ParamByName("data").SetDate(data);
-        query1.ParamByName("data_entregar").SetDate(data);
-        query1.ParamByName("produto").SetInteger(qpedidoext.FieldByName("produto").AsInteger());
-        AplicaRegraBalcao(*this, qpedidoext);
-        VinculaCliente(*this, qpedidoext);
-        CopiaItem(*this, qpedidoext);
-
-        _entrega = qpedidoext.FieldByName("taxaentrega").AsFloat();
-        _troco = qpedidoext.FieldByName("troco").AsFloat();
-        _total += qpedidoext.FieldByName("total").AsFloat();
-
-        query1.ExecSQL();
-        if (resumo.itens == 0 || agrupa != cod) ++resumo.pedidos;
-        ++resumo.itens;
-        MarcaSincronizado(*this, codigo);
+        try {
+            ImportaItem(codigo, cod);
+        } catch (const std::exception& erro) {
+            // A row whose own data cannot be read or stored would stop every later order for
+            // ever: its order is held back whole and the import goes on with the next one.
+            if (!platform::IsRowDataError(erro)) throw;
+            RetemPedido(cod, codigo, erro.what());
+            retido = cod;
+        }
         agrupa = cod;
         qpedidoext.Next();
     }
 
-    if (temPedidos) fechaPedido(cod_sistema);
+    if (temPedidos && agrupa != retido) FechaPedidoAtual();
     qpedidoext.Close();
+}
+
+// Stores the current row of the selection under `cod_sistema` and marks it online.
+void TcadMonitorCozimar::ImportaItem(int64_t codigo, const std::string& cod) {
+    ProcessaMensagens();
+    Gravalog("RECEBENDO PEDIDO " + std::to_string(codigo));
+
+    query1.Close();
+    query1.SetText(kInsereItem);
+    const platform::TDateTime data = qpedidoext.FieldByName("data").AsDateTime();
+    query1.ParamByName("data").SetDate(data);
+    query1.ParamByName("data_entregar").SetDate(data);
+    query1.ParamByName("produto").SetInteger(qpedidoext.FieldByName("produto").AsInteger());
+    AplicaRegraBalcao(*this, qpedidoext);
+    VinculaCliente(*this, qpedidoext);
+    CopiaItem(*this, qpedidoext);
+
+    _entrega = qpedidoext.FieldByName("taxaentrega").AsFloat();
+    _troco = qpedidoext.FieldByName("troco").AsFloat();
+    _total += qpedidoext.FieldByName("total").AsFloat();
+
+    query1.ExecSQL();
+    if (resumo.itens == 0 || agrupa != cod) {
+        ++resumo.pedidos;
+        LembraPedido(*this, cod);
+    }
+    ++resumo.itens;
+    MarcaSincronizado(*this, codigo);
+}
+
+// The number for the items of online order `cod`: the one its stored items already carry when
+// an earlier import left it partly stored, a new one otherwise.
+int32_t TcadMonitorCozimar::NumeroDoPedido(const std::string& cod) {
+    if (auto retomado = retomados.find(cod); retomado != retomados.end())
+        return retomado->second.numero;
+    return retornaNumeroNota();
+}
+
+// Settles the order being imported. An order completed after an earlier import is settled over
+// all of its online items, of which this cycle saw only the rest. An order whose amounts cannot
+// be written (an overflowing total) is reported and left unsettled; nothing else depends on it.
+void TcadMonitorCozimar::FechaPedidoAtual() {
+    if (auto retomado = retomados.find(agrupa);
+        retomado != retomados.end() && retomado->second.numero == cod_sistema) {
+        _total = retomado->second.total;
+        _troco = retomado->second.troco;
+        _entrega = retomado->second.entrega;
+    }
+    try {
+        fechaPedido(cod_sistema);
+    } catch (const std::exception& erro) {
+        if (!platform::IsRowDataError(erro)) throw;
+        Gravalog("PEDIDO RETIDO " + agrupa + ": " + erro.what());
+        ++resumo.retidos;
+        retomarPedidos = true;
+    }
+}
+
+// Sets online order `cod` aside for this cycle because of its item `codigo`. It stays pending
+// online, and the next import resumes it under the number its stored items carry.
+void TcadMonitorCozimar::RetemPedido(const std::string& cod, int64_t codigo,
+                                     const std::string& motivo) {
+    Gravalog("PEDIDO RETIDO " + cod + " ITEM " + std::to_string(codigo) + ": " + motivo);
+    ++resumo.retidos;
+    retomarPedidos = true;
 }

@@ -6,11 +6,13 @@
 #include "Dados.h"
 #include "platform/ScopeExit.h"
 
-bool TcadMonitorCozimar::ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro) {
+bool TcadMonitorCozimar::ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro,
+                                     const char* nomeCurto) {
     try {
         (this->*fase)();
         return true;
     } catch (const std::exception& erro) {
+        resumo.falhas.push_back(nomeCurto);
         con_externo.Disconnect();
         Gravalog(linhaErro + std::string(erro.what()));
         return false;
@@ -33,22 +35,24 @@ void TcadMonitorCozimar::Sincroniza() {
         con_externo.Disconnect();
     });
     {  // the phases, each in its own containment
-        bool segue =
-            ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
-                        "ENVIANDO TABELA PARAMETROS. Erro: ") &&
-            ExecutaFase(&TcadMonitorCozimar::EnviaTaxaEntrega,
-                        "ENVIANDO TABELA BAIRRO E TAXA. Erro: ") &&
-            ExecutaFase(&TcadMonitorCozimar::EnviaProdutos, "ENVIANDO TABELA PRODUTO. Erro: ");
+        bool segue = ExecutaFase(&TcadMonitorCozimar::EnviaParametros,
+                                 "ENVIANDO TABELA PARAMETROS. Erro: ", "parameters") &&
+                     ExecutaFase(&TcadMonitorCozimar::EnviaTaxaEntrega,
+                                 "ENVIANDO TABELA BAIRRO E TAXA. Erro: ", "fees") &&
+                     ExecutaFase(&TcadMonitorCozimar::EnviaProdutos,
+                                 "ENVIANDO TABELA PRODUTO. Erro: ", "products");
         if (segue) {
             // A failed photo push is logged and the cycle goes on.
             try {
                 EnviaFotos();
             } catch (const std::exception& erro) {
+                resumo.falhas.push_back("photos");
                 Gravalog("ENVIANDO fotos erro: " + std::string(erro.what()));
             }
             try {
                 RecebeClientes();
             } catch (const std::exception& erro) {
+                resumo.falhas.push_back("customers");
                 Gravalog("ERRO RECEBENDO CLIENTE. Erro: " +
                          qusuarioext.FieldByName("codigo").AsString() +
                          " CPF : " + qusuarioext.FieldByName("cpf").AsString() + " " + erro.what());
@@ -58,9 +62,10 @@ void TcadMonitorCozimar::Sincroniza() {
         }
         segue = segue &&
                 ExecutaFase(&TcadMonitorCozimar::AtualizaStatusClientes,
-                            "ATUALIZANDO STATUS CLIENTE. Erro: ") &&
+                            "ATUALIZANDO STATUS CLIENTE. Erro: ", "customer states") &&
                 ExecutaFase(&TcadMonitorCozimar::AtualizaStatusPedidos,
-                            "ATUALIZANDO STATUS PEDIDO. Erro: ") &&
-                ExecutaFase(&TcadMonitorCozimar::RecebePedidos, "RECEBENDO TABELA PEDIDO. Erro: ");
+                            "ATUALIZANDO STATUS PEDIDO. Erro: ", "order states") &&
+                ExecutaFase(&TcadMonitorCozimar::RecebePedidos,
+                            "RECEBENDO TABELA PEDIDO. Erro: ", "orders");
     }
 }

@@ -82,7 +82,7 @@ class CapturedFd {
 };
 
 ServiceDefinition Definition() {
-    return {"cadMonitorCozimar", "VELMORA - Monitor Cozimar", "VELMORA", nullptr, nullptr};
+    return {"cadMonitorCozimar", "VELMORA - Monitor Cozimar", "VELMORA", nullptr, nullptr, nullptr};
 }
 
 // argv as main receives it, from string literals.
@@ -108,6 +108,22 @@ TEST(ServiceApplicationTest, SwitchesAreSlashOrDashThenTheNameInAnyCase) {
         std::string argument = c.argument;
         char* argv[] = {program.data(), argument.data(), nullptr};
         EXPECT_EQ(HasSwitch(2, argv, "INSTALL"), c.found) << '"' << c.argument << '"';
+    }
+}
+
+TEST(ServiceApplicationTest, LongOptionsAreTwoDashesThenTheExactName) {
+    struct Case {
+        const char* argument;
+        bool found;
+    } cases[] = {
+        {"--help", true}, {"--HELP", false},   {"-help", false},
+        {"/help", false}, {"--helpme", false}, {"--", false},
+    };
+    for (const auto& c : cases) {
+        std::string program = "--help";
+        std::string argument = c.argument;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        EXPECT_EQ(HasLongOption(2, argv, "help"), c.found) << '"' << c.argument << '"';
     }
 }
 
@@ -150,7 +166,7 @@ TEST(ServiceApplicationTest, WithoutServiceManagerOneEntryAndExitOneWithoutStart
 // Stands in for the service manager and records what it is told.
 class RecordingNotifier : public Notifier {
   public:
-    void Report(ServiceState state) override {
+    void Send(ServiceState state, const std::string&) override {
         states.push_back(state);
         if (throwOn && state == *throwOn) throw Exception("notifier failed");
     }
@@ -282,6 +298,31 @@ TEST(ServiceApplicationTest, ConsoleShowsOneLinePerState) {
               "cadMonitorCozimar: stopped\n");
 }
 
+// A summary is shown next to running only: a paused or stopping service shows its bare state,
+// and a summary with nobody connected goes nowhere.
+TEST(ServiceApplicationTest, SummaryIsShownOnlyWhileRunningAndOnlyWhenConnected) {
+    ConsoleNotifier console("cadMonitorCozimar");
+    StatusSummary summary;
+    CapturedFd stdoutCapture(STDOUT_FILENO);
+    summary.Publish("unconnected");
+    summary.Connect(&console);
+    console.Report(S::StartPending);
+    summary.Publish("too early");
+    console.Report(S::Running);
+    summary.Publish("last cycle 21:05:27, 0.4 s: nothing in");
+    console.Report(S::Paused);
+    summary.Publish("while paused");
+    console.Report(S::Running);
+    summary.Connect(nullptr);
+    summary.Publish("disconnected");
+    EXPECT_EQ(stdoutCapture.Text(),
+              "cadMonitorCozimar: start pending\n"
+              "cadMonitorCozimar: running\n"
+              "cadMonitorCozimar: running: last cycle 21:05:27, 0.4 s: nothing in\n"
+              "cadMonitorCozimar: paused\n"
+              "cadMonitorCozimar: running\n");
+}
+
 TEST(ServiceApplicationTest, SystemdIsToldReadyOnceAndStoppingOnStopPending) {
     fs::path socketPath = fs::temp_directory_path() / ("notify-test-" + std::to_string(getpid()));
     int receiver = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -362,9 +403,15 @@ TEST_F(ServiceApplicationInstallTest, InstallWritesTheUnitAndUninstallRemovesIt)
     EXPECT_EQ(installed.status, 0);
     EXPECT_EQ(installed.out, "Service installed successfully\n");
     EXPECT_EQ(installed.err, "");
+    // A checkout in a home folder gets home folders read-only, to reach its executable.
+    const std::string home =
+        ExecutablePath().starts_with("/home/") || ExecutablePath().starts_with("/root/")
+            ? "read-only"
+            : "yes";
     EXPECT_EQ(ReadFile(Unit()),
               "[Unit]\n"
               "Description=VELMORA - Monitor Cozimar\n"
+              "Wants=network-online.target\n"
               "After=network-online.target mariadb.service mysql.service\n"
               "PartOf=velmora.target\n"
               "\n"
@@ -376,6 +423,36 @@ TEST_F(ServiceApplicationInstallTest, InstallWritesTheUnitAndUninstallRemovesIt)
                   "Restart=on-failure\n"
                   "RestartSec=30\n"
                   "TimeoutStopSec=600\n"
+                  "NoNewPrivileges=yes\n"
+                  "CapabilityBoundingSet=\n"
+                  "AmbientCapabilities=\n"
+                  "ProtectSystem=strict\n"
+                  "ProtectHome=" +
+                  home +
+                  "\n"
+                  "PrivateTmp=yes\n"
+                  "PrivateDevices=yes\n"
+                  "PrivateUsers=yes\n"
+                  "PrivateMounts=yes\n"
+                  "ProtectKernelTunables=yes\n"
+                  "ProtectKernelModules=yes\n"
+                  "ProtectKernelLogs=yes\n"
+                  "ProtectClock=yes\n"
+                  "ProtectControlGroups=yes\n"
+                  "ProtectHostname=yes\n"
+                  "ProtectProc=invisible\n"
+                  "ProcSubset=pid\n"
+                  "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX\n"
+                  "RestrictNamespaces=yes\n"
+                  "RestrictRealtime=yes\n"
+                  "RestrictSUIDSGID=yes\n"
+                  "LockPersonality=yes\n"
+                  "MemoryDenyWriteExecute=yes\n"
+                  "SystemCallArchitectures=native\n"
+                  "SystemCallFilter=@system-service\n"
+                  "SystemCallFilter=~@privileged @resources\n"
+                  "SystemCallErrorNumber=EPERM\n"
+                  "UMask=0077\n"
                   "\n"
                   "[Install]\n"
                   "WantedBy=multi-user.target\n");

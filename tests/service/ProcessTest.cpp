@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/Query.h"
+#include "platform/service/Install.h"
 #include "support/Modulo.h"
 #include "support/Processo.h"
 #include "support/Servers.h"
@@ -60,6 +62,22 @@ Linhas LinhasDe(const std::string& texto) {
     std::istringstream in(texto);
     for (std::string linha; std::getline(in, linha);) linhas.push_back(linha);
     return linhas;
+}
+
+constexpr const char* kResumo = "STATUS=running: ";
+
+// The state reports alone, without the summaries sent after cycles; checks on the way that a
+// summary only ever follows a report of running.
+Linhas Estados(const Linhas& mensagens) {
+    Linhas estados;
+    for (const auto& mensagem : mensagens) {
+        if (Comeca(mensagem, kResumo)) {
+            EXPECT_TRUE(!estados.empty() && Comeca(estados.back(), "STATUS=running")) << mensagem;
+            continue;
+        }
+        estados.push_back(mensagem);
+    }
+    return estados;
 }
 
 class ServicoProcessoTest : public ::testing::Test {
@@ -111,19 +129,32 @@ TEST_F(ServicoProcessoTest, StartLogsTheIntervalAndStopOrShutdownEndWithStatusZe
     }
 }
 
-TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndLogsNothing) {
+// A start that fails writes one event-log entry saying why (for a database: which one and the
+// client's message), and never an activity-log line.
+TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndOneEntryThatSaysWhy) {
+    const std::string inicio = "<3>cadMonitorCozimar: Service failed on start: ";
     struct Caso {
         const char* nome;
         Chaves ini;
-        std::string entrada;
+        std::string entrada;  // the entry's beginning; it holds one line
     } casos[] = {
-        {"local database unreachable", {{"PORTA_I", std::to_string(kPortaFechada)}}, ""},
-        {"online database unreachable", {{"PORTA", std::to_string(kPortaFechada)}}, ""},
-        {"online database refuses the user", {{"SENHA", "errada"}}, ""},
-        {"local port no integer", {{"PORTA_I", "33o61"}}, ""},
-        {"sector no integer",
-         {{"SETOR", "abc"}},
-         "<3>cadMonitorCozimar: Service failed on start: 'abc' is not a valid integer value\n"},
+        {"local database unreachable",
+         {{"PORTA_I", std::to_string(kPortaFechada)}},
+         inicio + "local database: Can't connect to server on '127.0.0.1'"},
+        {"online database unreachable",
+         {{"PORTA", std::to_string(kPortaFechada)}},
+         inicio + "online database: Can't connect to server on '127.0.0.1'"},
+        {"online database refuses the user",
+         {{"SENHA", "errada"}},
+         inicio + "online database: Access denied for user"},
+        {"local port no integer",
+         {{"PORTA_I", "33o61"}},
+         inicio + "local database: '33o61' is not a valid integer value\n"},
+        {"sector no integer", {{"SETOR", "abc"}}, inicio + "'abc' is not a valid integer value\n"},
+        {"unknown TLS mode",
+         {{"SSL_MODE_I", "yes"}},
+         inicio + "'yes' is not a valid SSL_MODE_I value "
+                  "(DISABLED, PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY)\n"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -133,7 +164,8 @@ TEST_F(ServicoProcessoTest, FailedStartEndsWithStatusOneAndLogsNothing) {
         p.EscreveIni(Ini(ini));
         EXPECT_EQ(p.Executa({}, {}, 30s), 1);
         EXPECT_EQ(p.Mensagens(), (Linhas{"STATUS=start pending", "STATUS=stopped"}));
-        EXPECT_EQ(p.Erros(), caso.entrada);
+        EXPECT_TRUE(Comeca(p.Erros(), caso.entrada)) << p.Erros();
+        EXPECT_EQ(LinhasDe(p.Erros()).size(), 1u) << p.Erros();
         EXPECT_EQ(p.Saida(), "");
         EXPECT_EQ(Log(), Linhas{});
     }
@@ -158,7 +190,7 @@ TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCycle
 
     processo.Sinal(SIGTERM);
     EXPECT_EQ(processo.EsperaFim(), 0);
-    EXPECT_EQ(processo.Mensagens(),
+    EXPECT_EQ(Estados(processo.Mensagens()),
               (Linhas{"STATUS=start pending", "STATUS=running\nREADY=1", "STATUS=pause pending",
                       "STATUS=paused", "STATUS=paused", "STATUS=continue pending", "STATUS=running",
                       "STATUS=stop pending\nSTOPPING=1", "STATUS=stopped"}));
@@ -173,6 +205,67 @@ TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCycle
             EXPECT_TRUE(Comeca(log[i], kLinhaParametros)) << log[i];
         }
     }
+}
+
+// After every cycle the service manager (or the console) is shown what the cycle did; an
+// interrogation is still answered with the bare state.
+TEST_F(ServicoProcessoTest, AfterEachCycleTheStatusShowsWhatItDid) {
+    SemParametrosOnline();
+    const std::regex resumo(
+        R"(running: last cycle \d\d:\d\d:\d\d, \d+\.\d s: nothing in; 1 phase failed \(parameters\))");
+    ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    auto resumos = [&] {
+        Linhas encontrados;
+        for (const auto& m : processo.Mensagens()) {
+            if (Comeca(m, kResumo)) encontrados.push_back(m.substr(std::strlen("STATUS=")));
+        }
+        return encontrados;
+    };
+    ASSERT_TRUE(teste::Aguarda([&] { return resumos().size() >= 2; })) << processo.Erros();
+    processo.Sinal(SIGHUP);
+    EXPECT_TRUE(processo.EsperaEstado("running"));
+    processo.Sinal(SIGTERM);
+    EXPECT_EQ(processo.EsperaFim(), 0);
+    for (const auto& linha : resumos()) EXPECT_TRUE(std::regex_match(linha, resumo)) << linha;
+    EXPECT_EQ(Estados(processo.Mensagens()).back(), "STATUS=stopped");
+
+    teste::Processo console;
+    console.EscreveIni(Ini({{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    console.Inicia({"/CONSOLE"}, teste::SemGerenciador());
+    const std::string prefixo = "cadMonitorCozimar: running: ";
+    ASSERT_TRUE(teste::Aguarda([&] { return console.Saida().find(prefixo) != std::string::npos; }))
+        << console.Erros();
+    console.Sinal(SIGINT);
+    EXPECT_EQ(console.EsperaFim(), 0);
+    for (const auto& linha : LinhasDe(console.Saida())) {
+        if (Comeca(linha, prefixo)) {
+            EXPECT_TRUE(std::regex_match(linha.substr(std::strlen("cadMonitorCozimar: ")), resumo))
+                << linha;
+        }
+    }
+}
+
+// Switches an operator types: they answer on the terminal and start no service.
+TEST_F(ServicoProcessoTest, CheckHelpAndVersionAnswerAndStartNothing) {
+    processo.EscreveIni(Ini({}));
+    struct Caso {
+        std::vector<std::string> argumentos;
+        std::string saida;  // a pattern for all of standard output
+    } casos[] = {
+        {{"-Check"}, R"(Configuration\n[\s\S]*\nResult: ready\n)"},
+        {{"--help"}, R"(Usage: MonitorPedidoCozimar \[switch\]\n[\s\S]*/CHECK[\s\S]*)"},
+        {{"/?"}, R"(Usage: MonitorPedidoCozimar \[switch\]\n[\s\S]*)"},
+        {{"--version"}, R"(MonitorPedidoCozimar \d+\.\d+\.\d+\n)"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.argumentos[0]);
+        EXPECT_EQ(processo.Executa(caso.argumentos, teste::SemGerenciador()), 0);
+        EXPECT_TRUE(std::regex_match(processo.Saida(), std::regex(caso.saida))) << processo.Saida();
+        EXPECT_EQ(processo.Saida().find('\033'), std::string::npos);  // not a terminal
+        EXPECT_EQ(processo.Erros(), "");
+        EXPECT_EQ(processo.Mensagens(), Linhas{});
+    }
+    EXPECT_EQ(Log(), Linhas{});
 }
 
 TEST_F(ServicoProcessoTest, IntervalZeroNeverRunsACycle) {
@@ -288,6 +381,43 @@ TEST_F(ServicoProcessoTest, ConsoleStandsInForTheServiceManagerAndCtrlCStops) {
     EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 60000", "PAROU SERVICO"}));
 }
 
+// MONITOR.INI holds both passwords: readable by others than its owner and group, it draws one
+// warning at start (the start goes on) and the same advice from /INSTALL, which leaves the file
+// as it is.
+TEST_F(ServicoProcessoTest, IniReadableByEveryUserDrawsOneWarningAndTheServiceRuns) {
+    const std::string aviso =
+        "MONITOR.INI is readable by every user of this machine and holds database passwords; "
+        "chmod 600 it";
+    struct Caso {
+        fs::perms modo;
+        std::string entrada;
+    } casos[] = {
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, ""},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+         "<4>cadMonitorCozimar: " + aviso + "\n"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.entrada);
+        teste::Processo p;
+        p.EscreveIni(Ini({}));
+        fs::permissions(p.Pasta() / "MONITOR.INI", caso.modo);
+        p.Inicia();
+        ASSERT_TRUE(p.EsperaEstado("running")) << p.Erros();
+        p.Sinal(SIGTERM);
+        EXPECT_EQ(p.EsperaFim(), 0);
+        EXPECT_EQ(p.Erros(), caso.entrada);
+
+        if (sd_booted() > 0) continue;  // an install would enable the unit
+        fs::path unidades = p.Pasta() / "units";
+        fs::create_directories(unidades);
+        auto opcoes = teste::SemGerenciador({{"MONITOR_UNIT_DIR", unidades.string()}});
+        EXPECT_EQ(p.Executa({"/INSTALL", "/SILENT"}, opcoes), 0);
+        EXPECT_EQ(p.Saida(), "");
+        EXPECT_EQ(p.Erros(), caso.entrada.empty() ? "" : aviso + "\n");
+        EXPECT_EQ(fs::status(p.Pasta() / "MONITOR.INI").permissions(), caso.modo);
+    }
+}
+
 TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns) {
     if (sd_booted() > 0) GTEST_SKIP() << "systemd runs here: an install would enable the unit";
     teste::Processo p("monitor com espaco");
@@ -318,23 +448,14 @@ TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns)
             std::ifstream arquivo(unidade);
             std::stringstream texto;
             texto << arquivo.rdbuf();
-            EXPECT_EQ(texto.str(),
-                      "[Unit]\n"
-                      "Description=VELMORA - Monitor Cozimar\n"
-                      "After=network-online.target mariadb.service mysql.service\n"
-                      "PartOf=velmora.target\n"
-                      "\n"
-                      "[Service]\n"
-                      "Type=notify\n"
-                      "ExecStart=\"" +
-                          fs::canonical(p.Executavel()).string() +
-                          "\"\n"
-                          "Restart=on-failure\n"
-                          "RestartSec=30\n"
-                          "TimeoutStopSec=600\n"
-                          "\n"
-                          "[Install]\n"
-                          "WantedBy=multi-user.target\n");
+            // The unit of the copy that ran, quoted for the blank in its folder's name.
+            platform::service::ServiceDefinition servico;
+            servico.name = "cadMonitorCozimar";
+            servico.displayName = "VELMORA - Monitor Cozimar";
+            servico.loadGroup = "VELMORA";
+            const std::string caminho = fs::canonical(p.Executavel()).string();
+            EXPECT_EQ(texto.str(), platform::service::UnitText(servico, caminho));
+            EXPECT_NE(texto.str().find("\nExecStart=\"" + caminho + "\"\n"), std::string::npos);
         }
     }
 }

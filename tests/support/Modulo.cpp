@@ -11,6 +11,10 @@ void EscreveIni(const std::filesystem::path& pasta,
     std::ofstream out(pasta / "MONITOR.INI", std::ios::trunc);
     out << "[MONITORECOMERCE]\r\n";
     for (const auto& [chave, valor] : chaves) out << chave << "=" << valor << "\r\n";
+    out.close();
+    // As an operator keeps it: the file holds passwords, and a readable one draws a warning.
+    std::filesystem::permissions(pasta / "MONITOR.INI", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
 }
 
 std::map<std::string, std::string> ChavesPara(const BancoTeste& local, const BancoTeste& online) {

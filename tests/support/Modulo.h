@@ -14,7 +14,8 @@
 
 namespace teste {
 
-// Writes MONITOR.INI into `pasta` with section MONITORECOMERCE and the given keys.
+// Writes MONITOR.INI into `pasta` with section MONITORECOMERCE and the given keys, readable by
+// its owner only.
 void EscreveIni(const std::filesystem::path& pasta,
                 const std::map<std::string, std::string>& chaves);
 

@@ -58,8 +58,8 @@ int PortaDeTeste(int porta) {
 Servidor ServidorLocal() { return Garante("local", PortaDeTeste(33061)); }
 Servidor ServidorOnline() { return Garante("online", PortaDeTeste(33062)); }
 
-ServidorPrivado::ServidorPrivado(std::string nome, int porta)
-    : servidor_{std::move(nome), PortaDeTeste(porta)} {
+ServidorPrivado::ServidorPrivado(std::string nome, int porta, std::string certificado)
+    : servidor_{std::move(nome), PortaDeTeste(porta)}, certificado_(std::move(certificado)) {
     Inicia();
 }
 
@@ -72,7 +72,12 @@ ServidorPrivado::~ServidorPrivado() {
 
 void ServidorPrivado::Inicia() {
     Shell(RaizDoProjeto() + "/scripts/mariadb.sh start " + servidor_.nome + " " +
-          std::to_string(servidor_.porta));
+          std::to_string(servidor_.porta) + " " + certificado_);
+}
+
+std::string PastaCertificados() {
+    Shell(RaizDoProjeto() + "/scripts/tls-certs.sh >/dev/null");
+    return RaizDoProjeto() + "/.run/tls";
 }
 
 void ServidorPrivado::Para() {
@@ -119,7 +124,7 @@ void BancoTeste::Reconecta() {
 }
 
 platform::dataset::ConnectionSettings BancoTeste::Ajustes() const {
-    return {"127.0.0.1", nome_, servidor_.porta, kUsuario, kSenha};
+    return {"127.0.0.1", nome_, servidor_.porta, kUsuario, kSenha, {}};
 }
 
 void BancoTeste::Executa(const std::string& sql) {

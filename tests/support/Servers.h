@@ -25,10 +25,12 @@ int PortaDeTeste(int porta);
 Servidor ServidorLocal();
 Servidor ServidorOnline();
 
-// A server of the test's own, which it may stop and start; stopped when destroyed.
+// A server of the test's own, which it may stop and start; stopped when destroyed. With
+// `certificado` (a name that scripts/tls-certs.sh makes: "server", "elsewhere") it offers TLS
+// with that certificate, signed by the test CA.
 class ServidorPrivado {
   public:
-    ServidorPrivado(std::string nome, int porta);
+    ServidorPrivado(std::string nome, int porta, std::string certificado = "");
     ~ServidorPrivado();
     void Inicia();
     void Para();
@@ -36,7 +38,11 @@ class ServidorPrivado {
 
   private:
     Servidor servidor_;
+    std::string certificado_;
 };
+
+// The folder of the test certificates (made by scripts/tls-certs.sh on first use).
+std::string PastaCertificados();
 
 using Linha = std::vector<std::optional<std::string>>;
 

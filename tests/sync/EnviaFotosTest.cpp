@@ -1,6 +1,6 @@
 // The photo push against real databases: the copy of the local columns onto their online
-// namesakes, whatever columns the online table has, the local mark that comes before the online
-// write, and a failure that does not end the cycle.
+// namesakes, whatever columns the online table has, the local mark that comes only after the
+// online write, and a failure that does not end the cycle.
 
 #include <gtest/gtest.h>
 
@@ -111,22 +111,53 @@ TEST(EnviaFotosTest, NothingFlaggedNeverTouchesTheOnlineDatabase) {
     EXPECT_EQ(m.online.Valor("select count(*) from fotos"), "0");
 }
 
-TEST(EnviaFotosTest, OnlineTableWithoutStampCostsOnePhotoPerCycle) {
-    teste::ModuloTeste m;
-    m.online.Executa("alter table fotos drop ultima_atualizacao");
-    m.local.Executa(
-        "insert into fotos (codigo, url, sincronizado) values "
-        "(1, 'a.jpg', 'N'), (2, 'b.jpg', 'N')");
+TEST(EnviaFotosTest, PhotoWhoseOnlineWriteFailsStaysPendingUntilACleanCycle) {
+    struct Caso {
+        const char* quebra;  // what breaks the online table, and how it is mended
+        const char* conserto;
+        const char* erro;
+        int recusada;  // the first photo the write fails for
+    };
+    const Caso casos[] = {
+        {"alter table fotos drop ultima_atualizacao",
+         "alter table fotos add ultima_atualizacao datetime",
+         "Field 'ultima_atualizacao' not found", 1},
+        {"create trigger recusa before insert on fotos for each row if new.codigo = 2 then "
+         "signal sqlstate '45000' set message_text = 'foto recusada'; end if",
+         "drop trigger recusa", "foto recusada", 2},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.quebra);
+        teste::ModuloTeste m;
+        m.online.Executa(caso.quebra);
+        m.local.Executa(
+            "insert into fotos (codigo, url, sincronizado) values "
+            "(1, 'a.jpg', 'N'), (2, 'b.jpg', 'N'), (3, 'c.jpg', 'N')");
 
-    EXPECT_EQ(Erro(*m.modulo), "Field 'ultima_atualizacao' not found");
-    // Marked before its online write failed: it is not picked up again.
-    EXPECT_EQ(FlagLocal(m.local, 1), "S");
-    EXPECT_EQ(FlagLocal(m.local, 2), "N");
-    EXPECT_EQ(m.online.Valor("select count(*) from fotos"), "0");
+        EXPECT_EQ(Erro(*m.modulo), caso.erro);
+        // Every photo is marked if and only if it is online; the refused one is neither.
+        for (int codigo : {1, 2, 3}) {
+            const bool online = m.online.Valor("select count(*) from fotos where codigo = " +
+                                               std::to_string(codigo)) == "1";
+            EXPECT_EQ(FlagLocal(m.local, codigo), online ? "S" : "N") << codigo;
+            if (codigo == caso.recusada) {
+                EXPECT_FALSE(online);
+            }
+        }
+        // The failure repeats, and loses nothing, until the table is mended.
+        EXPECT_EQ(Erro(*m.modulo), caso.erro);
+        EXPECT_EQ(FlagLocal(m.local, caso.recusada), "N");
 
-    EXPECT_EQ(Erro(*m.modulo), "Field 'ultima_atualizacao' not found");
-    EXPECT_EQ(FlagLocal(m.local, 2), "S");
-    EXPECT_EQ(m.online.Valor("select count(*) from fotos"), "0");
+        m.online.Executa(caso.conserto);
+        m.modulo->con_externo.Disconnect();
+        EXPECT_EQ(Erro(*m.modulo), "");
+        EXPECT_EQ(m.online.Valor("select group_concat(url order by codigo) from fotos"),
+                  "a.jpg,b.jpg,c.jpg");
+        for (int codigo : {1, 2, 3}) {
+            EXPECT_EQ(FlagLocal(m.local, codigo), "S") << codigo;
+            EXPECT_TRUE(CarimboRecente(m.online, codigo)) << codigo;
+        }
+    }
 }
 
 TEST(EnviaFotosTest, MissingLocalTableIsLoggedAndTheCycleGoesOnWithTheCustomerImport) {

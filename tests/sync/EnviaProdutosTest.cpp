@@ -1,6 +1,7 @@
 // The product catalogue push against real databases: one online row per product and brand of a
 // matching price table, the column mapping with its cut texts, the keyed upsert that keeps the
-// online-only columns, and the marks on the product and every one of its price items.
+// online-only columns, and the marks on the product and every one of its price items once its
+// last row is written.
 
 #include <gtest/gtest.h>
 
@@ -273,39 +274,53 @@ TEST(EnviaProdutosTest, NothingFlaggedWritesNothingAndNeverCallsThePump) {
 }
 
 TEST(EnviaProdutosTest, RefusedOnlineRowLeavesItsProductPendingForTheNextCycle) {
-    teste::ModuloTeste m;
-    Cadastros(m.local);
-    Produto(m.local, 1, "N");
-    Produto(m.local, 2, "N");
-    m.online.Executa(
-        "create trigger recusa before insert on produtos for each row "
-        "if new.codigo = 2 then signal sqlstate '45000' set message_text = 'produto recusado'; "
-        "end if");
-    // The pump runs at the top of the first row, before anything is written online.
-    std::optional<std::string> linhasNoBombeamento;
-    m.loop.Post([&] { linhasNoBombeamento = m.online.Valor("select count(*) from produtos"); });
+    struct Caso {
+        const char* recusa;  // the trigger's condition on the product 2 row
+        int escritas;        // rows of product 2 online after the refusal (brands 0 and 2 come
+                             // before brand 7)
+    };
+    const Caso casos[] = {{"new.codigo = 2", 0}, {"new.codigo = 2 and new.marca = 7", 2}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.recusa);
+        teste::ModuloTeste m;
+        Cadastros(m.local);
+        Produto(m.local, 1, "N");
+        Produto(m.local, 2, "N");
+        m.local.Executa("update items_tabela set sincronizado = 'N' where tabela = 107");
+        m.online.Executa(std::string("create trigger recusa before insert on produtos for each "
+                                     "row if ") +
+                         caso.recusa +
+                         " then signal sqlstate '45000' set message_text = 'produto recusado'; "
+                         "end if");
+        // The pump runs at the top of the first row, before anything is written online.
+        std::optional<std::string> linhasNoBombeamento;
+        m.loop.Post([&] { linhasNoBombeamento = m.online.Valor("select count(*) from produtos"); });
 
-    std::string erro;
-    try {
+        std::string erro;
+        try {
+            m.modulo->EnviaProdutos();
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+
+        EXPECT_EQ(erro, "produto recusado");
+        EXPECT_EQ(linhasNoBombeamento, "0");
+        EXPECT_EQ(Online(m.online, 1).size(), 3u);
+        EXPECT_EQ(FlagProduto(m.local, 1), "S");
+        EXPECT_EQ(FlagsItens(m.local, 1), "SSSS");
+        // Whatever of product 2 was written, it stays pending with its price item.
+        EXPECT_EQ(Online(m.online, 2).size(), static_cast<std::size_t>(caso.escritas));
+        EXPECT_EQ(FlagProduto(m.local, 2), "N");
+        EXPECT_EQ(FlagsItens(m.local, 2), "SSSN");
+
+        m.online.Executa("drop trigger recusa");
+        m.modulo->con_externo.Disconnect();
         m.modulo->EnviaProdutos();
-    } catch (const std::exception& e) {
-        erro = e.what();
+        EXPECT_EQ(Online(m.online, 1).size(), 3u);
+        EXPECT_EQ(Online(m.online, 2).size(), 3u);
+        EXPECT_EQ(FlagProduto(m.local, 2), "S");
+        EXPECT_EQ(FlagsItens(m.local, 2), "SSSS");
     }
-
-    EXPECT_EQ(erro, "produto recusado");
-    EXPECT_EQ(linhasNoBombeamento, "0");
-    EXPECT_EQ(Online(m.online, 1).size(), 3u);
-    EXPECT_EQ(FlagProduto(m.local, 1), "S");
-    EXPECT_EQ(Online(m.online, 2).size(), 0u);
-    EXPECT_EQ(FlagProduto(m.local, 2), "N");
-
-    m.online.Executa("drop trigger recusa");
-    m.modulo->con_externo.Disconnect();
-    m.modulo->EnviaProdutos();
-    EXPECT_EQ(Online(m.online, 1).size(), 3u);
-    EXPECT_EQ(Online(m.online, 2).size(), 3u);
-    EXPECT_EQ(FlagProduto(m.local, 2), "S");
-    EXPECT_EQ(FlagsItens(m.local, 2), "SSSS");
 }
 
 }  // namespace

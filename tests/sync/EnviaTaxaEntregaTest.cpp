@@ -1,6 +1,6 @@
 // The delivery fee push against real databases: which neighbourhoods go online, with which zone
-// and fee, the insert or update of their online rows, and the marks on the neighbourhood and
-// its zone once the row is written.
+// and fee, the insert or update of their online rows, and the marks on the neighbourhood once
+// its row is written and on its zone once all of the zone's rows are.
 
 #include <gtest/gtest.h>
 
@@ -157,6 +157,38 @@ TEST(EnviaTaxaEntregaTest, RefusedOnlineRowLeavesItsNeighbourhoodPendingForTheNe
     EXPECT_EQ(Online(m.online, 10), "Centro|1|7.5");
     EXPECT_EQ(Online(m.online, 11), "Recusado|1|7.5");
     EXPECT_EQ(FlagBairro(m.local, 11), "S");
+}
+
+TEST(EnviaTaxaEntregaTest, ZoneStaysPendingUntilItsLastNeighbourhoodIsWritten) {
+    teste::ModuloTeste m;
+    m.local.Executa("insert into quadrante (codigo, taxa, sincronizado) values (1, 7.5, 'N')");
+    m.local.Executa(
+        "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+        "(10, 'Centro', 1, 'S'), (11, 'Vila Nova', 1, 'S'), (12, 'Jardim', 1, 'S')");
+    m.online.Executa(
+        "insert into taxa_entrega (bairro, nome, quadrante, taxa) values "
+        "(10, 'Centro', 1, 5), (11, 'Vila Nova', 1, 5), (12, 'Jardim', 1, 5)");
+    // Whichever neighbourhood the walk writes second is refused.
+    m.online.Executa(
+        "create trigger recusa before update on taxa_entrega for each row begin "
+        "set @escritos = coalesce(@escritos, 0) + 1; "
+        "if @escritos = 2 then signal sqlstate '45000' set message_text = 'taxa recusada'; "
+        "end if; end");
+
+    m.modulo->Sincroniza();
+
+    EXPECT_EQ(m.Log().back(), "ENVIANDO TABELA BAIRRO E TAXA. Erro: taxa recusada");
+    EXPECT_EQ(m.online.Valor("select group_concat(taxa order by taxa) from taxa_entrega"),
+              "5,5,7.5");
+    // The zone stays pending, so the next cycle republishes all of its neighbourhoods.
+    EXPECT_EQ(FlagQuadrante(m.local, 1), "N");
+
+    m.online.Executa("drop trigger recusa");
+    m.modulo->Sincroniza();
+
+    EXPECT_EQ(m.online.Valor("select group_concat(taxa order by bairro) from taxa_entrega"),
+              "7.5,7.5,7.5");
+    EXPECT_EQ(FlagQuadrante(m.local, 1), "S");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The customer import against real servers: new accounts become local customers with every
 // mapped value, existing customers are found by formatted CPF or by online code and refreshed,
-// names are folded, awkward characters survive, and a refused customer ends the cycle.
+// names are folded, awkward characters survive, a transient failure ends the cycle, and an
+// account whose own data cannot be stored is set aside while the others and the orders go on.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Exception.h"
+#include "platform/Format.h"
 #include "platform/dataset/SqlText.h"
 #include "support/Modulo.h"
 
@@ -98,6 +101,14 @@ class RecebeClientesTest : public ::testing::Test {
         auto linhas = m.Log();
         linhas.erase(linhas.begin());
         return linhas;
+    }
+
+    // The activity-log lines that begin with `inicio`.
+    std::vector<std::string> LinhasQueComecam(const std::string& inicio) {
+        std::vector<std::string> achadas;
+        for (const auto& linha : m.Log())
+            if (linha.rfind(inicio, 0) == 0) achadas.push_back(linha);
+        return achadas;
     }
 
     teste::ModuloTeste m{{{"EMPRESA", "3"}, {"USUARIO_IMPORTACAO", "42"}}};
@@ -396,6 +407,121 @@ TEST_F(RecebeClientesTest, RefusedThirdCustomerIsLoggedAndEndsTheCycle) {
     // The state push did not run.
     EXPECT_EQ(m.local.Valor("select sincronizado from cliente where codigo = 90"), "N");
     EXPECT_EQ(m.online.Valor("select ativo from usuario where codigo = 90"), "S");
+}
+
+TEST_F(RecebeClientesTest, DatesThatDoNotExistAreStoredEmptyAndHoldNobodyBack) {
+    struct Caso {
+        int codigo;
+        std::optional<std::string> nascimento, data;  // as the site stored them
+        std::optional<std::string> nascimentoLocal, dataLocal;
+    };
+    const Caso casos[] = {
+        {1, "1990-00-00", "2024-03-05", std::nullopt, "2024-03-05"},
+        {2, "1985-01-02", "2026-00-10", "1985-01-02", std::nullopt},
+        {3, "1990-02-31", "2024-03-05", std::nullopt, "2024-03-05"},
+        {4, "1985-01-02", "2024-03-05", "1985-01-02", "2024-03-05"},  // behind them
+    };
+    // A site whose server allows invalid dates keeps whatever the public typed.
+    m.online.Executa("set session sql_mode = 'ALLOW_INVALID_DATES'");
+    for (const Caso& c : casos) {
+        Conta conta{c.codigo, "Conta " + std::to_string(c.codigo),
+                    std::string(11, char('0' + c.codigo))};
+        conta.nascimento = c.nascimento;
+        conta.data = c.data;
+        Pendente(conta);
+    }
+    ASSERT_EQ(m.online.Valor("select nascimento from usuario where codigo = 3"), "1990-02-31");
+
+    modulo.RecebeClientes();
+
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        ConfereCliente("id_internet = " + std::to_string(c.codigo),
+                       {{"nascimento", c.nascimentoLocal}, {"data", c.dataLocal}});
+        EXPECT_EQ(Marca(c.codigo), (Linha{"S", LocalDe(c.codigo)}));
+    }
+    EXPECT_TRUE(LinhasQueComecam("CLIENTE RETIDO").empty());
+    EXPECT_EQ(modulo.resumo.retidos, 0);
+}
+
+TEST_F(RecebeClientesTest, AccountWhoseDataIsRefusedIsSetAsideEachCycleUntilMended) {
+    // The ERP refuses the first account's customer; the second is stored, but the site refuses
+    // its mark. Two good accounts come behind them.
+    m.local.Executa(
+        "alter table cliente add constraint cpf_valido check (cpf <> '000.000.000-00')");
+    m.online.Executa(
+        "create trigger recusa_marca before update on usuario for each row "
+        "if old.codigo = 2 then signal sqlstate '22003' set message_text = 'cod fora da faixa'; "
+        "end if");
+    Pendente({1, "Zero", "00000000000"});
+    Pendente({2, "Sem Marca", "22222222222"});
+    Pendente({3, "Tres", "33333333333"});
+    Pendente({4, "Quatro", "44444444444"});
+    const std::vector<std::string> retidos = {
+        platform::Format("CLIENTE RETIDO 1: CONSTRAINT `cpf_valido` failed for `%s`.`cliente`",
+                         m.local.Nome()),
+        "CLIENTE RETIDO 2: cod fora da faixa"};
+
+    for (int ciclo = 1; ciclo <= 2; ++ciclo) {
+        SCOPED_TRACE(ciclo);
+        modulo.Sincroniza();
+
+        EXPECT_EQ(Marca(3), (Linha{"S", LocalDe(3)}));
+        EXPECT_EQ(Marca(4), (Linha{"S", LocalDe(4)}));
+        EXPECT_EQ(Marca(1), (Linha{"N", std::nullopt}));
+        EXPECT_EQ(Marca(2), (Linha{"N", std::nullopt}));
+        EXPECT_EQ(LocalDe(1), std::nullopt);
+        // Stored once, found again by its online code in the next cycle.
+        EXPECT_EQ(m.local.Valor("select count(*) from cliente where id_internet = 2"), "1");
+        EXPECT_EQ(modulo.resumo.retidos, 2);
+        // One line per account set aside and per cycle, and no phase failed.
+        auto linhas = LinhasQueComecam("CLIENTE RETIDO");
+        EXPECT_EQ(linhas.size(), 2u * ciclo);
+        linhas.resize(2);
+        EXPECT_EQ(linhas, retidos);
+        EXPECT_TRUE(LinhasQueComecam("ERRO").empty());
+    }
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "3");
+
+    m.online.Executa("update usuario set cpf = '11111111111' where codigo = 1");
+    m.online.Executa("drop trigger recusa_marca");
+    modulo.Sincroniza();
+
+    for (int codigo : {1, 2}) {
+        SCOPED_TRACE(codigo);
+        EXPECT_EQ(Marca(codigo), (Linha{"S", LocalDe(codigo)}));
+    }
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "4");
+    EXPECT_EQ(m.local.Valor("select cpf from cliente where id_internet = 1"), "111.111.111-11");
+    EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO").size(), 4u);
+    EXPECT_EQ(modulo.resumo.retidos, 0);
+}
+
+TEST_F(RecebeClientesTest, SignUpsSetAsideOrStoredWithoutTheirDatesLetTheCycleImportItsOrders) {
+    m.local.Executa(
+        "alter table cliente add constraint cpf_valido check (cpf <> '000.000.000-00')");
+    Pendente({1, "Zero", "00000000000"});
+    Conta semData{2, "Sem Data", "22222222222"};
+    semData.nascimento = "1990-00-00";
+    Pendente(semData);
+    Pendente({3, "Tres", "33333333333"});
+    // Orders of the two accounts that sign up in this cycle.
+    m.online.Executa(
+        "insert into items_atendimento (codigo, cod, usuario, produto, nomeproduto, quantidade, "
+        "valor, total, data, hora_pedido, sincronizado) values "
+        "(11, 500, 3, 100, 'Pizza', 1, 10, 10, '2024-05-10', '19:30:00', 'N'),"
+        "(12, 501, 2, 100, 'Pizza', 1, 10, 10, '2024-05-10', '19:31:00', 'N')");
+
+    modulo.Sincroniza();
+
+    EXPECT_EQ(Marca(1), (Linha{"N", std::nullopt}));
+    EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO 1: ").size(), 1u);
+    EXPECT_EQ(m.local.Consulta("select id_integracao, cliente from items_atendimento "
+                               "order by id_integracao"),
+              (std::vector<Linha>{{"11", LocalDe(3)}, {"12", LocalDe(2)}}));
+    EXPECT_EQ(m.online.Valor("select count(*) from items_atendimento where sincronizado = 'N'"),
+              "0");
+    EXPECT_EQ(LinhasQueComecam("RECEBENDO PEDIDO ").size(), 2u);
 }
 
 }  // namespace

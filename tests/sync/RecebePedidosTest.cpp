@@ -252,26 +252,62 @@ TEST_F(RecebePedidosTest, ItemWithTwoPaymentRowsIsStoredAndCountedOnce) {
                                                  Marca(11), "RECEBENDO PEDIDO 12", Marca(12)}));
 }
 
-TEST_F(RecebePedidosTest, ItemStoredByAnEarlierCycleIsMarkedButNotStoredAgain) {
-    // Its online mark was lost: the local copy exists, the online item is still pending.
+TEST_F(RecebePedidosTest, OrderPartlyStoredByAnEarlierImportIsCompletedUnderItsNumber) {
+    // Item 11 was stored as order 900 and the import ended before it was marked and before
+    // item 12 of the same online order was stored.
     m.local.Executa(
-        "insert into items_atendimento (id_integracao, cod, total) values (11, 900, 30)");
+        "insert into items_atendimento (id_integracao, cod, total, tela) values (11, 900, 30, "
+        "'APP')");
     ItemOnline(m.online, 11, 500, {{"total", "30"}});
-    ItemOnline(m.online, 12, 500, {{"total", "12.5"}});
+    ItemOnline(m.online, 12, 500, {{"total", "12.5"}, {"taxaentrega", "5"}});
 
     Recebe();
 
-    const std::string n = Valor(m.local, "select max(numero) from numero_nota");
-    EXPECT_EQ(Locais("cod, receber"),
-              (std::vector<std::string>{"11|900|NULL", "12|" + n + "|12.5"}));
+    // One order, settled over both items; no number taken.
+    EXPECT_EQ(Locais("cod, receber, troco"),
+              (std::vector<std::string>{"11|900|47.5|0", "12|900|47.5|0"}));
+    EXPECT_TRUE(Numeros().empty());
     EXPECT_EQ(PendentesOnline(), "0");
     EXPECT_EQ(m.Log(), (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", Marca(11),
                                                  "RECEBENDO PEDIDO 12", Marca(12)}));
 
-    // Marked, it no longer costs an order number in later cycles.
-    const auto numeros = Numeros();
+    // Finished, it costs nothing in later cycles.
     Recebe();
-    EXPECT_EQ(Numeros(), numeros);
+    EXPECT_TRUE(Numeros().empty());
+    EXPECT_EQ(m.Log().size(), 4u);
+}
+
+TEST_F(RecebePedidosTest, OrderStoredWholeButNeverSettledIsSettledByTheNextImport) {
+    // The last item of order 500 was stored and marked, then the process died before the
+    // settlement; order 501 is new.
+    m.local.Executa(
+        "insert into items_atendimento (id_integracao, cod, total, tela) values (11, 900, 30, "
+        "'APP')");
+    ItemOnline(m.online, 11, 500, {{"total", "30"}, {"sincronizado", "'S'"}, {"troco", "50"}});
+    ItemOnline(m.online, 12, 501, {{"total", "12.5"}});
+
+    Recebe();
+
+    EXPECT_EQ(Locais("cod, receber, troco"),
+              (std::vector<std::string>{"11|900|50|20",
+                                        "12|" + Numeros().back() + "|12.5|0"}));
+}
+
+TEST_F(RecebePedidosTest, LateItemOfAnOrderImportedByThisProcessJoinsItsNumber) {
+    // A site that writes an order's items one by one was caught half-way through order 500.
+    ItemOnline(m.online, 11, 500, {{"total", "30"}});
+    Recebe();
+    Recebe();  // nothing pending: the normal road, no search
+    ItemOnline(m.online, 12, 500, {{"total", "12.5"}, {"troco", "50"}});
+    ItemOnline(m.online, 13, 501, {{"total", "20"}});
+    Recebe();
+
+    const auto numeros = Numeros();
+    ASSERT_EQ(numeros.size(), 2u);
+    EXPECT_EQ(Locais("cod, receber, troco"),
+              (std::vector<std::string>{"11|" + numeros[0] + "|50|7.5",
+                                        "12|" + numeros[0] + "|50|7.5",
+                                        "13|" + numeros[1] + "|20|0"}));
 }
 
 TEST_F(RecebePedidosTest, ItemsAlreadyStoredAtTheHeadOfTheSelectionOpenNoOrderOfTheirOwn) {
@@ -286,7 +322,7 @@ TEST_F(RecebePedidosTest, ItemsAlreadyStoredAtTheHeadOfTheSelectionOpenNoOrderOf
     const auto numeros = Numeros();
     ASSERT_EQ(numeros.size(), 2u);
     EXPECT_EQ(Locais("cod, receber"),
-              (std::vector<std::string>{"11|900|NULL", "12|" + numeros[1] + "|12.5"}));
+              (std::vector<std::string>{"11|900|30", "12|" + numeros[1] + "|12.5"}));
 }
 
 TEST_F(RecebePedidosTest, EmptySelectionTakesNoNumberAndWritesNothing) {
@@ -354,24 +390,31 @@ class CheckInterrompido {
     std::thread ajudante_;
 };
 
-TEST_F(RecebePedidosTest, FailedDuplicateCheckSkipsTheItemWithoutMarkingIt) {
+TEST_F(RecebePedidosTest, FailedDuplicateCheckHoldsTheWholeOrderBackUntilTheNextCycle) {
+    Recebe();  // the search that follows a start has run: the check is the first statement
     m.local.Executa(
         "insert into items_atendimento (id_integracao, cod, total) values (11, 900, 30)");
     ItemOnline(m.online, 11, 500);
     ItemOnline(m.online, 12, 500);
+    ItemOnline(m.online, 13, 501);
     {
         CheckInterrompido check(m.local, 11);
         Recebe();
     }
 
-    EXPECT_EQ(Locais("cod"),
-              (std::vector<std::string>{"11|900", "12|" + Valor(m.local,
-                                                                "select max(numero) from "
-                                                                "numero_nota")}));
+    // Storing 12 now could split order 500: it waits, while order 501 goes on.
+    EXPECT_EQ(Locais("cod").size(), 2u);
     EXPECT_EQ(Linhas(m.online, "select codigo, sincronizado from items_atendimento order by 1"),
-              (std::vector<std::string>{"11|N", "12|S"}));
-    EXPECT_EQ(m.Log(), (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", "RECEBENDO PEDIDO 12",
-                                                 Marca(12)}));
+              (std::vector<std::string>{"11|N", "12|N", "13|S"}));
+    const auto log = m.Log();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()),
+              (std::vector<std::string>{"PEDIDO RETIDO 500 ITEM 11: Erro na consulta SQL",
+                                        "RECEBENDO PEDIDO 13", Marca(13)}));
+
+    Recebe();
+    EXPECT_EQ(Locais("cod, receber").at(0), "11|900|20");
+    EXPECT_EQ(Locais("cod, receber").at(1), "12|900|20");
+    EXPECT_EQ(PendentesOnline(), "0");
 }
 
 TEST_F(RecebePedidosTest, BrokenTableFailsThePhaseEveryCycleAndLosesNothing) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,41 @@ TEST(SincronizaTest, LocalServerRestartedInsideAPhaseFailsItAndTheErrorLineConne
     EXPECT_EQ(m.Log().size(), 2u);
     EXPECT_EQ(m.local.Valor("select group_concat(sincronizado) from bairro"), "S,S");
     EXPECT_EQ(m.online.Valor("select count(*) from taxa_entrega"), "2");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Falhas(const TcadMonitorCozimar& modulo) {
+    return {modulo.resumo.falhas.begin(), modulo.resumo.falhas.end()};
+}
+
+// What a cycle brought in and which phases failed, as the status line shows it.
+TEST(SincronizaTest, TheCycleCountsWhatCameInAndNamesTheFailedPhases) {
+    teste::ModuloTeste m;
+    m.online.Executa(
+        "insert into usuario (codigo, nome, cpf, sincronizado) values (5, 'Ana', '1', 'N');"
+        "insert into items_atendimento (codigo, cod, usuario, quantidade, sincronizado) values "
+        "(21, 3, 5, 1, 'N'), (22, 3, 5, 2, 'N'), (23, 4, 5, 1, 'N');"
+        "alter table fotos drop column ultima_atualizacao");
+    m.local.Executa("insert into fotos (codigo, sincronizado) values (1, 'N')");
+    auto& modulo = *m.modulo;
+
+    modulo.Sincroniza();
+    EXPECT_EQ(modulo.resumo.pedidos, 2);
+    EXPECT_EQ(modulo.resumo.itens, 3);
+    EXPECT_EQ(modulo.resumo.clientes, 1);
+    EXPECT_EQ(Falhas(modulo), std::vector<std::string>{"photos"});
+    EXPECT_NE(modulo.TextoResumo(std::chrono::system_clock::now(), 0.1, nullptr)
+                  .find(": 2 orders (3 items), 1 customer in; 1 phase failed (photos)"),
+              std::string::npos);
+
+    // The next cycle starts its account afresh.
+    m.online.Executa("drop table parametros");
+    modulo.Sincroniza();
+    EXPECT_EQ(modulo.resumo.itens, 0);
+    EXPECT_EQ(Falhas(modulo), std::vector<std::string>{"parameters"});
 }
 
 }  // namespace

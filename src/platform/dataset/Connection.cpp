@@ -91,11 +91,16 @@ void Connection::ConnectLocked() {
     // UTF-16 unit at a time, so that every unit the code page lacks becomes its own "?".
     mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(mysql, MYSQL_INIT_COMMAND, kSessionInit);
+    ApplyTls(mysql, settings_.tls, settings_.hostName);
     const char* host = settings_.hostName.empty() ? nullptr : settings_.hostName.c_str();
     if (!mysql_real_connect(mysql, host, settings_.user.c_str(), settings_.password.c_str(),
                             settings_.database.c_str(), static_cast<unsigned int>(settings_.port),
                             nullptr, CLIENT_FOUND_ROWS)) {
-        throw Exception(mysql_error(mysql));
+        throw Exception(ConnectFailure(mysql, settings_.tls, settings_.hostName));
+    }
+    if (std::string refusal = TlsRefusal(mysql, settings_.tls, settings_.hostName);
+        !refusal.empty()) {
+        throw Exception(refusal);
     }
     mysql_ = std::move(owner);
 }

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dataset/Tls.h"
+
 struct st_mysql;
 struct st_mysql_res;
 
@@ -34,6 +36,7 @@ struct ConnectionSettings {
     int port = 3306;
     std::string user;
     std::string password;
+    TlsSettings tls;  // ignored over the local socket
 };
 
 // What a table declares for one of its columns, as the server reports it.

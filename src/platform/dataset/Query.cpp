@@ -339,6 +339,12 @@ void Query::Post() {
     assigned_.clear();
 }
 
+void Query::Cancel() {
+    state_ = State::Browse;
+    buffer_.clear();
+    assigned_.clear();
+}
+
 std::string Query::Literal(const std::optional<std::string>& value, const ColumnInfo* info) const {
     if (!value) return "NULL";
     bool text = info && info->isText;

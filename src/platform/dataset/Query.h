@@ -75,6 +75,9 @@ class Query {
     // nothing changed. Throws "Row cannot be located for update" when the row is gone, or when
     // no value read can find it (only inexact or binary columns).
     void Post();
+    // Leaves editing without writing anything: an edited row keeps the values it was read with,
+    // a started row is dropped. Nothing happens when not editing.
+    void Cancel();
 
   private:
     friend class Field;

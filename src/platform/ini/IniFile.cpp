@@ -1,5 +1,7 @@
 #include "platform/ini/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -86,6 +88,11 @@ std::string ReadPrivateProfileString(const std::string& path, std::string_view s
         }
     }
     return std::string(fallback);
+}
+
+bool ReadableByOthers(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IROTH) != 0;
 }
 
 }  // namespace platform::ini

@@ -21,4 +21,8 @@ namespace platform::ini {
 std::string ReadPrivateProfileString(const std::string& path, std::string_view section,
                                      std::string_view key, std::string_view fallback);
 
+// True when the file at `path` exists and its mode lets users outside its owner and its group
+// read it (a file of passwords that every local user can read).
+bool ReadableByOthers(const std::string& path);
+
 }  // namespace platform::ini

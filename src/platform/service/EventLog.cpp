@@ -24,9 +24,9 @@ bool StderrIsJournal() {
     return expected == stream;
 }
 
-bool SendToJournal(std::string_view source, std::string_view text) {
+bool SendToJournal(int level, std::string_view source, std::string_view text) {
     std::string message = "MESSAGE=" + std::string(text);
-    std::string priority = "PRIORITY=3";
+    std::string priority = "PRIORITY=" + std::to_string(level);
     std::string identifier = "SYSLOG_IDENTIFIER=" + std::string(source);
     iovec fields[] = {{message.data(), message.size()},
                       {priority.data(), priority.size()},
@@ -35,21 +35,26 @@ bool SendToJournal(std::string_view source, std::string_view text) {
 }
 
 // One write, so that lines of concurrent reporters never interleave.
-void WriteToStderr(std::string_view source, std::string_view text) {
-    std::string line = "<3>" + std::string(source) + ": " + std::string(text) + "\n";
+void WriteToStderr(int level, std::string_view source, std::string_view text) {
+    std::string line =
+        "<" + std::to_string(level) + ">" + std::string(source) + ": " + std::string(text) + "\n";
     while (write(STDERR_FILENO, line.data(), line.size()) < 0 && errno == EINTR) {
+    }
+}
+
+void Report(int level, std::string_view source, std::string_view text) {
+    try {
+        if (StderrIsJournal() && SendToJournal(level, source, text)) return;
+        WriteToStderr(level, source, text);
+    } catch (...) {
+        // Out of memory while building the entry: nothing is left to report it with.
     }
 }
 
 }  // namespace
 
-void ReportError(std::string_view source, std::string_view text) {
-    try {
-        if (StderrIsJournal() && SendToJournal(source, text)) return;
-        WriteToStderr(source, text);
-    } catch (...) {
-        // Out of memory while building the entry: nothing is left to report it with.
-    }
-}
+void ReportError(std::string_view source, std::string_view text) { Report(3, source, text); }
+
+void ReportWarning(std::string_view source, std::string_view text) { Report(4, source, text); }
 
 }  // namespace platform::service

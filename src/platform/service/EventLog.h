@@ -12,4 +12,7 @@ namespace platform::service {
 // written at once. Never throws.
 void ReportError(std::string_view source, std::string_view text);
 
+// Writes one warning entry: as ReportError, with priority 4 ("<4>source: text").
+void ReportWarning(std::string_view source, std::string_view text);
+
 }  // namespace platform::service

@@ -116,6 +116,48 @@ int PrintFailure(const ServiceDefinition& service, const std::exception& error) 
     return 1;
 }
 
+// The sandbox of a network client that reads only its executable's folder (MONITOR.INI, and the
+// certificates it names) and talks to two databases. It keeps root as its user but without any
+// capability, in a read-only view of the machine.
+std::string SandboxSettings(const std::string& executablePath) {
+    std::string text;
+    text += "NoNewPrivileges=yes\n";
+    text += "CapabilityBoundingSet=\n";
+    text += "AmbientCapabilities=\n";
+    text += "ProtectSystem=strict\n";
+    // Home folders are hidden, unless the executable (and so its MONITOR.INI) lives in one.
+    const bool inHome = executablePath.starts_with("/home/") ||
+                        executablePath.starts_with("/root/") ||
+                        executablePath.starts_with("/run/user/");
+    text += inHome ? "ProtectHome=read-only\n" : "ProtectHome=yes\n";
+    text += "PrivateTmp=yes\n";
+    text += "PrivateDevices=yes\n";
+    text += "PrivateUsers=yes\n";
+    text += "PrivateMounts=yes\n";
+    text += "ProtectKernelTunables=yes\n";
+    text += "ProtectKernelModules=yes\n";
+    text += "ProtectKernelLogs=yes\n";
+    text += "ProtectClock=yes\n";
+    text += "ProtectControlGroups=yes\n";
+    text += "ProtectHostname=yes\n";
+    text += "ProtectProc=invisible\n";
+    text += "ProcSubset=pid\n";
+    // TCP to the databases; unix sockets for a local server, the journal and the notify socket.
+    text += "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX\n";
+    text += "RestrictNamespaces=yes\n";
+    text += "RestrictRealtime=yes\n";
+    text += "RestrictSUIDSGID=yes\n";
+    text += "LockPersonality=yes\n";
+    text += "MemoryDenyWriteExecute=yes\n";
+    text += "SystemCallArchitectures=native\n";
+    text += "SystemCallFilter=@system-service\n";
+    text += "SystemCallFilter=~@privileged @resources\n";
+    // A system call left out fails with an error instead of killing the service mid-cycle.
+    text += "SystemCallErrorNumber=EPERM\n";
+    text += "UMask=0077\n";
+    return text;
+}
+
 }  // namespace
 
 std::string UnitFolder() {
@@ -128,6 +170,8 @@ std::string UnitFolder() {
 std::string UnitText(const ServiceDefinition& service, const std::string& executablePath) {
     std::string text = "[Unit]\n";
     text += "Description=" + service.displayName + "\n";
+    // After= alone orders but does not wait: the network is pulled in so that it is up at boot.
+    text += "Wants=network-online.target\n";
     text += "After=network-online.target mariadb.service mysql.service\n";
     if (!service.loadGroup.empty()) text += "PartOf=" + GroupTarget(service.loadGroup) + "\n";
     text += "\n[Service]\n";
@@ -139,6 +183,7 @@ std::string UnitText(const ServiceDefinition& service, const std::string& execut
     text += "RestartSec=30\n";
     // A stop lets the running cycle finish; an import cut short would leave its order unsettled.
     text += "TimeoutStopSec=600\n";
+    text += SandboxSettings(executablePath);
     text += "\n[Install]\n";
     text += "WantedBy=multi-user.target\n";
     return text;
@@ -161,6 +206,12 @@ int InstallService(const ServiceDefinition& service, bool silent) {
         return PrintFailure(service, error);
     }
     PrintSuccess("Service installed successfully", silent);
+    // Advice is no success message: /SILENT does not hide it.
+    if (service.installAdvice) {
+        if (std::string advice = service.installAdvice(); !advice.empty()) {
+            std::fputs((advice + "\n").c_str(), stderr);
+        }
+    }
     return 0;
 }
 

@@ -27,8 +27,20 @@ std::string_view StateText(ServiceState state) {
     return "";
 }
 
-void SystemdNotifier::Report(ServiceState state) {
-    std::string message = "STATUS=" + std::string(StateText(state));
+void Notifier::Report(ServiceState state) {
+    std::lock_guard lock(mutex_);
+    state_ = state;
+    Send(state, std::string(StateText(state)));
+}
+
+void Notifier::ReportSummary(std::string_view summary) {
+    std::lock_guard lock(mutex_);
+    if (state_ != ServiceState::Running) return;
+    Send(state_, std::string(StateText(state_)) + ": " + std::string(summary));
+}
+
+void SystemdNotifier::Send(ServiceState state, const std::string& status) {
+    std::string message = "STATUS=" + status;
     if (state == ServiceState::Running && !readySent_) {
         message += "\nREADY=1";
         readySent_ = true;
@@ -40,10 +52,20 @@ void SystemdNotifier::Report(ServiceState state) {
 
 ConsoleNotifier::ConsoleNotifier(std::string serviceName) : serviceName_(std::move(serviceName)) {}
 
-void ConsoleNotifier::Report(ServiceState state) {
-    std::string line = serviceName_ + ": " + std::string(StateText(state)) + "\n";
+void ConsoleNotifier::Send(ServiceState, const std::string& status) {
+    std::string line = serviceName_ + ": " + status + "\n";
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
+}
+
+void StatusSummary::Publish(std::string_view summary) {
+    std::lock_guard lock(mutex_);
+    if (notifier_ != nullptr) notifier_->ReportSummary(summary);
+}
+
+void StatusSummary::Connect(Notifier* notifier) {
+    std::lock_guard lock(mutex_);
+    notifier_ = notifier;
 }
 
 }  // namespace platform::service

@@ -2,6 +2,7 @@
 // Reporting the service's state to whoever manages it: systemd through its notify socket, or a
 // terminal standing in for it.
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -21,31 +22,61 @@ enum class ServiceState {
 // "paused", "continue pending", "stop pending", "stopped".
 std::string_view StateText(ServiceState state);
 
+// Every method is safe to call from any thread and never throws.
 class Notifier {
   public:
     virtual ~Notifier() = default;
-    // Reports `state` (again, when it is the current one). Never throws.
-    virtual void Report(ServiceState state) = 0;
+    // Reports `state` (again, when it is the current one) as exactly its state text.
+    void Report(ServiceState state);
+    // While the last state reported is running, reports "running: " followed by `summary`, a
+    // one-line account of the service's work; in any other state reports nothing.
+    void ReportSummary(std::string_view summary);
+
+  protected:
+    // Delivers one report: `state`, and the status text to show for it.
+    virtual void Send(ServiceState state, const std::string& status) = 0;
+
+  private:
+    std::mutex mutex_;
+    // Guarded by mutex_, which is held around Send so that reports never cross.
+    ServiceState state_ = ServiceState::Stopped;
 };
 
-// Sends "STATUS=<state>" to the socket named by NOTIFY_SOCKET, one datagram per report, adding
+// Sends "STATUS=<status>" to the socket named by NOTIFY_SOCKET, one datagram per report, adding
 // "READY=1" to the first report of running and "STOPPING=1" to every stop pending.
 class SystemdNotifier final : public Notifier {
-  public:
-    void Report(ServiceState state) override;
+  protected:
+    void Send(ServiceState state, const std::string& status) override;
 
   private:
     bool readySent_ = false;
 };
 
-// Prints "<service name>: <state>" on standard output, one flushed line per report.
+// Prints "<service name>: <status>" on standard output, one flushed line per report.
 class ConsoleNotifier final : public Notifier {
   public:
     explicit ConsoleNotifier(std::string serviceName);
-    void Report(ServiceState state) override;
+
+  protected:
+    void Send(ServiceState state, const std::string& status) override;
 
   private:
     std::string serviceName_;
+};
+
+// The service's own way to show a summary of its work next to its running state. The service
+// host connects it to its notifier for as long as the service runs; unconnected, a summary goes
+// nowhere. Safe to use from any thread; never throws.
+class StatusSummary {
+  public:
+    void Publish(std::string_view summary);
+    // `notifier` receives the summaries from now on; nullptr disconnects.
+    // REQUIRES: a notifier stays alive until it is disconnected.
+    void Connect(Notifier* notifier);
+
+  private:
+    std::mutex mutex_;
+    Notifier* notifier_ = nullptr;  // guarded by mutex_
 };
 
 }  // namespace platform::service

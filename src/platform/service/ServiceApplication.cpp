@@ -52,6 +52,7 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
         return 1;
     }
     int status = 1;
+    if (service.summary) service.summary->Connect(notifier.get());
     std::thread serviceThread([&] {
         status = RunServiceThread(service, controls, *notifier);
         dispatcher->End();
@@ -59,6 +60,7 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
     });
     loop.Run();
     serviceThread.join();
+    if (service.summary) service.summary->Connect(nullptr);
     return status;
 }
 

@@ -16,6 +16,8 @@ namespace platform::service {
 // `loop` on the calling thread meanwhile; a tick in progress completes before the call returns.
 // Errors that escape a tick go to the event log with the executable's file name as source.
 // Without a service manager, writes one event-log entry and returns without starting.
+// The definition's summary, when set, reaches the service manager (or the console) from before
+// the start handler runs until the service has stopped.
 // Returns the process exit status: 0 after a successful install, uninstall, stop or shutdown;
 // 1 otherwise.
 // REQUIRES: the process has created no other thread yet, since the control signals must be

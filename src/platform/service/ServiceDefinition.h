@@ -7,6 +7,8 @@
 
 namespace platform::service {
 
+class StatusSummary;
+
 struct ServiceDefinition {
     std::string name;         // the service's name, also its unit's name: "name.service"
     std::string displayName;  // shown by the service manager and in install failures
@@ -17,6 +19,13 @@ struct ServiceDefinition {
     // Runs on the service thread with `stopped` true when a stop is requested; set to false or
     // an exception refuses the stop and the service goes on running.
     std::function<void(bool& stopped)> onStop;
+    // Optional: advice printed on standard error after a successful install (for instance about
+    // a file's permissions), or the empty text when there is none. Runs in the installing
+    // process.
+    std::function<std::string()> installAdvice;
+    // When set, connected to the service manager from the start until the service has stopped,
+    // so that the service can show a summary of its work next to its running state.
+    StatusSummary* summary = nullptr;
 };
 
 }  // namespace platform::service

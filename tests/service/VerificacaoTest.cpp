@@ -1,0 +1,194 @@
+// The operator's check against real databases: what it reports for sound tables, broken
+// tables and databases it cannot reach, what it counts as waiting, and that it writes nothing.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/Modulo.h"
+#include "support/Servers.h"
+
+namespace {
+
+using Chaves = std::map<std::string, std::string>;
+
+struct Resultado {
+    int status;
+    std::string texto;
+};
+
+Resultado Verifica(teste::ModuloTeste& m) {
+    std::ostringstream saida;
+    int status = m.modulo->Verifica(saida, false);
+    return {status, saida.str()};
+}
+
+bool Contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+// The value printed after `rotulo` on its line.
+std::string ValorDe(const std::string& texto, const std::string& rotulo) {
+    std::istringstream in(texto);
+    for (std::string linha; std::getline(in, linha);) {
+        auto at = linha.find("  " + rotulo + " ");
+        if (at != 0) continue;
+        auto valor = linha.find_first_not_of(' ', rotulo.size() + 2);
+        return valor == std::string::npos ? "" : linha.substr(valor);
+    }
+    return "<no line " + rotulo + ">";
+}
+
+// Every table's checksum, so that a single changed value anywhere shows.
+std::vector<teste::Linha> Somas(teste::BancoTeste& banco) {
+    std::string tabelas;
+    for (const auto& linha :
+         banco.Consulta("select table_name from information_schema.tables where table_schema = "
+                        "database() order by table_name")) {
+        tabelas += (tabelas.empty() ? "" : ", ") + ("`" + *linha[0] + "`");
+    }
+    return banco.Consulta("checksum table " + tabelas);
+}
+
+TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingAnything) {
+    teste::ModuloTeste m({}, false);
+    // Two online orders of three items, one sign-up; an imported order still unsettled; a
+    // neighbourhood to publish; lines of rows held back, one of them no longer pending.
+    m.online.Executa(
+        "insert into items_atendimento(codigo, cod, sincronizado) values (11, 5, 'N'), "
+        "(12, 5, 'N'), (13, 6, 'N'), (14, 7, 'S');"
+        "insert into usuario(codigo, nome, sincronizado) values (3, 'Ana', 'N'), (4, 'Bia', 'S')");
+    m.local.Executa(
+        "insert into items_atendimento(cod, tela, receber) values (900, 'APP', null), "
+        "(900, 'APP', null), (901, 'APP', 10), (902, 'BALCAO', null);"
+        "insert into bairro(codigo, nome, sincronizado) values (1, 'Centro', 'N');"
+        "insert into log_monitor(data, hora, monitor, descricao) values "
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO 5 ITEM 11: x'),"
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO 5 ITEM 11: x'),"
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO 7 ITEM 14: y'),"
+        "(current_date - interval 3 day, current_time, 'MONITORPEDIDOCOZIMAR', "
+        " 'PEDIDO RETIDO 6 ITEM 13: old'),"
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'CLIENTE RETIDO 3: cpf')");
+    auto antesLocal = Somas(m.local);
+    auto antesOnline = Somas(m.online);
+
+    auto r = Verifica(m);
+    EXPECT_EQ(r.status, 0) << r.texto;
+    EXPECT_TRUE(Contem(ValorDe(r.texto, "local database"), "reached: ")) << r.texto;
+    EXPECT_TRUE(Contem(ValorDe(r.texto, "online database"), ", not encrypted")) << r.texto;
+    EXPECT_TRUE(Contem(r.texto, "every table and column the phases use is there")) << r.texto;
+    struct {
+        const char* rotulo;
+        const char* valor;
+    } contagens[] = {
+        {"online orders not imported", "2 (3 items)"}, {"online sign-ups not imported", "1"},
+        {"neighbourhoods and zones to publish", "1"},  {"photos to publish", "0"},
+        {"imported orders not settled", "1"},          {"order items held back (last day)", "1"},
+        {"sign-ups held back (last day)", "1"},
+    };
+    for (const auto& c : contagens) EXPECT_EQ(ValorDe(r.texto, c.rotulo), c.valor) << r.texto;
+    EXPECT_TRUE(Contem(r.texto, "Result: ready")) << r.texto;
+    EXPECT_EQ(r.texto.find('\033'), std::string::npos);
+
+    EXPECT_EQ(Somas(m.local), antesLocal);
+    EXPECT_EQ(Somas(m.online), antesOnline);
+}
+
+TEST(VerificacaoTest, BrokenTablesAreNamedByThePhaseTheyWouldBreak) {
+    struct Caso {
+        bool online;
+        const char* ddl;
+        std::vector<std::string> achados;
+    } casos[] = {
+        {true,
+         "alter table items_atendimento drop column troco",
+         {"order import: online table items_atendimento has no column troco"}},
+        {false,
+         "drop table prodatendbalcao",
+         {"order import: local table prodatendbalcao is missing"}},
+        {true,
+         "drop table usuario",
+         {"customer import: online table usuario is missing",
+          "customer state push: online table usuario is missing",
+          "order import: online table usuario is missing"}},
+        {false,
+         "alter table numero_nota modify numero int not null",
+         {"order import: local table numero_nota column numero is int, not an integer the "
+          "database generates (auto-increment)"}},
+        {true,
+         "alter table taxa_entrega modify taxa varchar(10)",
+         {"delivery fee push: online table taxa_entrega column taxa is varchar, not a number"}},
+        {false,
+         "alter table cliente add column vendedor int not null",
+         {"customer import: local table cliente column vendedor needs a value on insert, which "
+          "the service never gives it"}},
+        {true,
+         "alter table produtos modify cod int not null",
+         {"product catalogue push: online table produtos column cod is int, not an integer the "
+          "database fills in on insert (auto-increment or a default)"}},
+        {true,
+         "alter table fotos drop column url",  // copied only where it exists
+         {}},
+        {false,
+         "alter table log_monitor drop column monitor",
+         {"activity log: local table log_monitor has no column monitor"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ddl);
+        teste::ModuloTeste m({}, false);
+        (caso.online ? m.online : m.local).Executa(caso.ddl);
+        auto r = Verifica(m);
+        EXPECT_EQ(r.status, caso.achados.empty() ? 0 : 1);
+        for (const auto& achado : caso.achados) {
+            EXPECT_TRUE(Contem(r.texto, "\n  " + achado + "\n")) << r.texto;
+        }
+        const auto n = caso.achados.size();
+        EXPECT_TRUE(Contem(r.texto, n == 0   ? std::string("Result: ready\n")
+                                    : n == 1 ? std::string("Result: 1 problem\n")
+                                             : "Result: " + std::to_string(n) + " problems\n"))
+            << r.texto;
+    }
+}
+
+TEST(VerificacaoTest, ADatabaseNotReachedIsNamedWithTheClientsMessage) {
+    const std::string fechada = std::to_string(teste::PortaDeTeste(33139));
+    struct Caso {
+        const char* nome;
+        Chaves ini;
+        const char* lado;
+        const char* mensagem;
+    } casos[] = {
+        {"wrong password", {{"SENHA", "errada"}}, "online database", "Access denied"},
+        {"server down", {{"PORTA_I", fechada}}, "local database", "Can't connect"},
+        {"port not a number",
+         {{"PORTA", "33o62"}},
+         "online database",
+         "'33o62' is not a valid integer value"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::ModuloTeste m(caso.ini, false);
+        auto r = Verifica(m);
+        EXPECT_EQ(r.status, 1);
+        std::string valor = ValorDe(r.texto, caso.lado);
+        EXPECT_EQ(valor.rfind("not reached: ", 0), 0u) << r.texto;
+        EXPECT_TRUE(Contem(valor, caso.mensagem)) << r.texto;
+        EXPECT_TRUE(
+            Contem(r.texto, std::string(caso.lado) + " not reached: its tables were not checked"))
+            << r.texto;
+    }
+}
+
+TEST(VerificacaoTest, ASettingThatStopsTheStartIsReported) {
+    teste::ModuloTeste m({{"SETOR", "abc"}}, false);
+    auto r = Verifica(m);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ValorDe(r.texto, "settings"),
+              "the service would not start: 'abc' is not a valid integer value");
+    EXPECT_TRUE(Contem(r.texto, "\nResult: 1 problem\n")) << r.texto;
+}
+
+}  // namespace
