@@ -359,13 +359,21 @@ void ComparaTabelas(const Lado& lado, bool online, Relatorio& relatorio,
 }
 
 // The keys of the rows the service set aside in the last day ("PEDIDO RETIDO <cod> ITEM
-// <codigo>: ...", "CLIENTE RETIDO <codigo>: ..."), by kind.
-void ChavesRetidas(Connection& local, std::set<long long>& itens, std::set<long long>& clientes) {
+// <codigo>: ...", "CLIENTE RETIDO <codigo>: ...", "BAIRRO RETIDO <codigo>: ...", "PRODUTO
+// RETIDO <codigo>: ...", "FOTO RETIDA <codigo>: ..."), by kind.
+struct ChavesRetidas {
+    std::set<long long> itens, clientes, bairros, produtos, fotos;
+};
+
+ChavesRetidas LeChavesRetidas(Connection& local) {
+    ChavesRetidas chaves;
     Query q(local);
     q.SetText(
         "select descricao from log_monitor "
         "where timestamp(data, hora) >= now() - interval 1 day "
-        "and (descricao like 'PEDIDO RETIDO %' or descricao like 'CLIENTE RETIDO %')");
+        "and (descricao like 'PEDIDO RETIDO %' or descricao like 'CLIENTE RETIDO %' "
+        "or descricao like 'BAIRRO RETIDO %' or descricao like 'PRODUTO RETIDO %' "
+        "or descricao like 'FOTO RETIDA %')");
     q.Open();
     for (; !q.Eof(); q.Next()) {
         std::istringstream linha(q.FieldByIndex(0).AsString());
@@ -373,12 +381,19 @@ void ChavesRetidas(Connection& local, std::set<long long>& itens, std::set<long 
         long long chave = 0;
         linha >> tipo >> retido;
         if (tipo == "PEDIDO" && linha >> chave >> palavra && palavra == "ITEM" && linha >> chave) {
-            itens.insert(chave);
+            chaves.itens.insert(chave);
         } else if (tipo == "CLIENTE" && linha >> chave) {
-            clientes.insert(chave);
+            chaves.clientes.insert(chave);
+        } else if (tipo == "BAIRRO" && linha >> chave) {
+            chaves.bairros.insert(chave);
+        } else if (tipo == "PRODUTO" && linha >> chave) {
+            chaves.produtos.insert(chave);
+        } else if (tipo == "FOTO" && linha >> chave) {
+            chaves.fotos.insert(chave);
         }
     }
     q.Close();
+    return chaves;
 }
 
 std::string Lista(const std::set<long long>& chaves) {
@@ -469,19 +484,44 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
           "select count(distinct cod) from items_atendimento where tela = 'APP' "
           "and receber is null");
 
-    if (local.alcancado && online.alcancado) {
+    // A row set aside counts while it is still pending: the orders and sign-ups online, the
+    // catalogue rows in the ERP (a neighbourhood also through its zone, a product also through
+    // a price item the push would select).
+    if (local.alcancado) {
         try {
-            std::set<long long> itens, clientes;
-            ChavesRetidas(local.conexao, itens, clientes);
-            auto pendentes = [&](const std::set<long long>& chaves, const char* tabela) {
-                if (chaves.empty()) return std::string("0");
-                return Valor(online.conexao, std::string("select count(*) from ") + tabela +
-                                                 " where sincronizado = 'N' and codigo in (" +
-                                                 Lista(chaves) + ")");
+            const ChavesRetidas chaves = LeChavesRetidas(local.conexao);
+            auto pendentes = [&](Lado& lado, const std::set<long long>& retidas,
+                                 const std::string& sql) {
+                if (retidas.empty()) return std::string("0");
+                return Valor(lado.conexao, sql + " (" + Lista(retidas) + ")");
             };
-            relatorio.Linha("order items held back (last day)",
-                            pendentes(itens, "items_atendimento"));
-            relatorio.Linha("sign-ups held back (last day)", pendentes(clientes, "usuario"));
+            if (online.alcancado) {
+                relatorio.Linha("order items held back (last day)",
+                                pendentes(online, chaves.itens,
+                                          "select count(*) from items_atendimento where "
+                                          "sincronizado = 'N' and codigo in"));
+                relatorio.Linha("sign-ups held back (last day)",
+                                pendentes(online, chaves.clientes,
+                                          "select count(*) from usuario where sincronizado = "
+                                          "'N' and codigo in"));
+            }
+            relatorio.Linha("neighbourhoods held back (last day)",
+                            pendentes(local, chaves.bairros,
+                                      "select count(*) from bairro left outer join quadrante on "
+                                      "quadrante.codigo = bairro.quadrante where "
+                                      "(bairro.sincronizado = 'N' or quadrante.sincronizado = "
+                                      "'N') and bairro.codigo in"));
+            relatorio.Linha("products held back (last day)",
+                            pendentes(local, chaves.produtos,
+                                      "select count(*) from produto p where (p.sincronizado = "
+                                      "'N' or exists (select 1 from tabela_preco t join "
+                                      "items_tabela i on i.tabela = t.codigo where t.marca in "
+                                      "(0,1,2,p.marca) and t.modelo = p.modelo and i.produto = "
+                                      "p.codigo and i.sincronizado = 'N')) and p.codigo in"));
+            relatorio.Linha("photos held back (last day)",
+                            pendentes(local, chaves.fotos,
+                                      "select count(*) from fotos where sincronizado = 'N' and "
+                                      "codigo in"));
         } catch (const std::exception& erro) {
             relatorio.Linha("rows held back", std::string("cannot count: ") + erro.what());
         }

@@ -1,12 +1,15 @@
 // The product catalogue push: every changed product is written into the online catalogue once
 // for each brand whose price table of the product's model it falls under, with that table's four
 // prices, and once its last row is written the product and all of its price items are marked
-// as sent.
+// as sent. A product any of whose online rows the online table refuses for its own data is set
+// aside for the cycle, still pending with its price items, and the push goes on with the next.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "Dados.h"
+#include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
 
 void TcadMonitorCozimar::EnviaProdutos() {
@@ -19,50 +22,53 @@ void TcadMonitorCozimar::EnviaProdutos() {
     qproduto.Open();
     qproduto.First();
     while (!qproduto.Eof()) {
-        ProcessaMensagens();
-
         const int64_t codigo = local("codigo").AsInteger();
+        try {
+            // The rows of a product come together, ordered by code.
+            do {
+                ProcessaMensagens();
 
-        // An online product is one product under one brand; a row without a brand goes as 0.
-        qprodutoext.Close();
-        qprodutoext.ParamByName("codigo").SetInteger(codigo);
-        qprodutoext.ParamByName("marca").SetInteger(local("marca").AsInteger());
-        qprodutoext.Open();
-        qprodutoext.Edit();
+                // An online product is one product under one brand; a row without a brand goes
+                // as 0.
+                qprodutoext.Close();
+                qprodutoext.ParamByName("codigo").SetInteger(codigo);
+                qprodutoext.ParamByName("marca").SetInteger(local("marca").AsInteger());
+                qprodutoext.Open();
+                qprodutoext.Edit();
 
-        online("codigo").SetInteger(codigo);
-        online("ativo").SetString(local("ativo").AsString());
-        online("mostrarnainternet").SetString(local("mostrarnainternet").AsString());
-        online("produto").SetInteger(local("produto").AsInteger());
-        online("nome").SetString(local("nome").AsString());
-        online("descricao").SetString(local("descricao").AsString());
-        online("naocontrolanada").SetString(local("naocontrolanada").AsString());
-        online("controlasabor").SetString(local("controlasabor").AsString());
-        online("marca").SetInteger(local("marca").AsInteger());
-        online("modelo").SetInteger(local("modelo").AsInteger());
-        online("nomemarca").SetString(local("descmarca").AsString());
-        online("nomemodelo").SetString(local("descmodelo").AsString());
-        online("tamanho").SetString(local("tamanho").AsString());
-        online("valor1").SetFloat(local("valor1").AsFloat());
-        online("valor2").SetFloat(local("valor2").AsFloat());
-        online("valor3").SetFloat(local("valor3").AsFloat());
-        online("valor4").SetFloat(local("valor4").AsFloat());
-        online("multiplo").SetInteger(local("multiplo").AsInteger());
-        online("grupo").SetInteger(local("grupo").AsInteger());
-        online("descgrupo").SetString(local("descgrupo").AsString());
-        online("subgrupo").SetInteger(local("subgrupo").AsInteger());
-        online("descsubgrupo").SetString(local("descsubgrupo").AsString());
-        online("ultima_atualizacao").SetDateTime(platform::Now());
-        online("destaque_internet").SetString(local("destaque_internet").AsString());
+                online("codigo").SetInteger(codigo);
+                online("ativo").SetString(local("ativo").AsString());
+                online("mostrarnainternet").SetString(local("mostrarnainternet").AsString());
+                online("produto").SetInteger(local("produto").AsInteger());
+                online("nome").SetString(local("nome").AsString());
+                online("descricao").SetString(local("descricao").AsString());
+                online("naocontrolanada").SetString(local("naocontrolanada").AsString());
+                online("controlasabor").SetString(local("controlasabor").AsString());
+                online("marca").SetInteger(local("marca").AsInteger());
+                online("modelo").SetInteger(local("modelo").AsInteger());
+                online("nomemarca").SetString(local("descmarca").AsString());
+                online("nomemodelo").SetString(local("descmodelo").AsString());
+                online("tamanho").SetString(local("tamanho").AsString());
+                online("valor1").SetFloat(local("valor1").AsFloat());
+                online("valor2").SetFloat(local("valor2").AsFloat());
+                online("valor3").SetFloat(local("valor3").AsFloat());
+                online("valor4").SetFloat(local("valor4").AsFloat());
+                online("multiplo").SetInteger(local("multiplo").AsInteger());
+                online("grupo").SetInteger(local("grupo").AsInteger());
+                online("descgrupo").SetString(local("descgrupo").AsString());
+                online("subgrupo").SetInteger(local("subgrupo").AsInteger());
+                online("descsubgrupo").SetString(local("descsubgrupo").AsString());
+                online("ultima_atualizacao").SetDateTime(platform::Now());
+                online("destaque_internet").SetString(local("destaque_internet").AsString());
 
-        qprodutoext.Post();
+                qprodutoext.Post();
 
-        // Marked only once its last row is written (the rows of a product come together, ordered
-        // by code): marked after its first, a failure on a later brand would leave that row
-        // missing online until the product is edited again. Every price item of the product is
-        // marked, not only the tables pushed.
-        qproduto.Next();
-        if (qproduto.Eof() || local("codigo").AsInteger() != codigo) {
+                qproduto.Next();
+            } while (!qproduto.Eof() && local("codigo").AsInteger() == codigo);
+
+            // Marked only once its last row is written: marked after its first, a failure on a
+            // later brand would leave that row missing online until the product is edited
+            // again. Every price item of the product is marked, not only the tables pushed.
             qauxi.Close();
             qauxi.SetText("update produto set sincronizado = \"S\" where codigo = " +
                           std::to_string(codigo) + " and sincronizado = \"N\"");
@@ -72,6 +78,16 @@ void TcadMonitorCozimar::EnviaProdutos() {
             qauxi.SetText("update items_tabela set sincronizado = \"S\" where produto = " +
                           std::to_string(codigo) + " and sincronizado = \"N\"");
             qauxi.ExecSQL();
+        } catch (const std::exception& erro) {
+            // Only a refusal of this product's own data (a price the online column cannot
+            // hold, a rule of the online table) is set aside: it would fail again every cycle
+            // and, ending the cycle, hold back every order. Its rows written already are written
+            // again, whole, once it is mended. Anything else ends the phase.
+            if (!platform::IsRowDataError(erro)) throw;
+            qprodutoext.Cancel();
+            Gravalog("PRODUTO RETIDO " + std::to_string(codigo) + ": " + erro.what());
+            ++resumo.retidos;
+            while (!qproduto.Eof() && local("codigo").AsInteger() == codigo) qproduto.Next();
         }
     }
     qproduto.Close();

@@ -1,12 +1,15 @@
 // The delivery fee push: every neighbourhood flagged as changed, or whose zone is, is written
 // into its online fee row with the zone's fee and then marked as sent; a zone is marked once the
-// last of its selected neighbourhoods is written.
+// last of its selected neighbourhoods is written. A neighbourhood whose own data the online
+// table refuses is set aside for the cycle, still pending with its zone, and the push goes on.
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <string>
 
 #include "Dados.h"
+#include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
 
 void TcadMonitorCozimar::EnviaTaxaEntrega() {
@@ -24,32 +27,43 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
     while (!qtaxaentrega.Eof()) {
         ProcessaMensagens();
 
-        const int64_t bairro = qtaxaentrega.FieldByName("codigo").AsInteger();
-        // A neighbourhood without a zone reads zone 0 and fee 0, and goes online that way.
-        const int64_t quadrante = qtaxaentrega.FieldByName("quadrante").AsInteger();
+        try {
+            const int64_t bairro = qtaxaentrega.FieldByName("codigo").AsInteger();
+            // A neighbourhood without a zone reads zone 0 and fee 0, and goes online that way.
+            const int64_t quadrante = qtaxaentrega.FieldByName("quadrante").AsInteger();
 
-        qtaxaext.Close();
-        qtaxaext.ParamByName("bairro").SetInteger(bairro);
-        qtaxaext.Open();
-        qtaxaext.Edit();
-        qtaxaext.FieldByName("bairro").SetInteger(bairro);
-        qtaxaext.FieldByName("nome").SetString(qtaxaentrega.FieldByName("nome").AsString());
-        qtaxaext.FieldByName("quadrante").SetInteger(quadrante);
-        qtaxaext.FieldByName("taxa").SetFloat(qtaxaentrega.FieldByName("taxa").AsFloat());
-        qtaxaext.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
-        qtaxaext.Post();
+            qtaxaext.Close();
+            qtaxaext.ParamByName("bairro").SetInteger(bairro);
+            qtaxaext.Open();
+            qtaxaext.Edit();
+            qtaxaext.FieldByName("bairro").SetInteger(bairro);
+            qtaxaext.FieldByName("nome").SetString(qtaxaentrega.FieldByName("nome").AsString());
+            qtaxaext.FieldByName("quadrante").SetInteger(quadrante);
+            qtaxaext.FieldByName("taxa").SetFloat(qtaxaentrega.FieldByName("taxa").AsFloat());
+            qtaxaext.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
+            qtaxaext.Post();
 
-        // Marked only once the online row is written, so a failure leaves them pending.
-        qauxi.Close();
-        qauxi.SetText("update bairro set sincronizado = \"S\" where codigo = " +
-                      std::to_string(bairro));
-        qauxi.ExecSQL();
-
-        if (--pendentesDoQuadrante[quadrante] == 0) {
+            // Marked only once the online row is written, so a failure leaves them pending.
             qauxi.Close();
-            qauxi.SetText("update quadrante set sincronizado = \"S\" where codigo = " +
-                          std::to_string(quadrante));
+            qauxi.SetText("update bairro set sincronizado = \"S\" where codigo = " +
+                          std::to_string(bairro));
             qauxi.ExecSQL();
+
+            if (--pendentesDoQuadrante[quadrante] == 0) {
+                qauxi.Close();
+                qauxi.SetText("update quadrante set sincronizado = \"S\" where codigo = " +
+                              std::to_string(quadrante));
+                qauxi.ExecSQL();
+            }
+        } catch (const std::exception& erro) {
+            // Only a refusal of this neighbourhood's own data is set aside: it would fail again
+            // every cycle and, ending the cycle, hold back every order. Its zone's count never
+            // reaches zero, so the zone stays pending too. Anything else ends the phase.
+            if (!platform::IsRowDataError(erro)) throw;
+            qtaxaext.Cancel();
+            Gravalog("BAIRRO RETIDO " + qtaxaentrega.FieldByName("codigo").AsString() + ": " +
+                     erro.what());
+            ++resumo.retidos;
         }
 
         qtaxaentrega.Next();

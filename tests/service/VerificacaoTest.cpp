@@ -56,7 +56,7 @@ std::vector<teste::Linha> Somas(teste::BancoTeste& banco) {
 TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingAnything) {
     teste::ModuloTeste m({}, false);
     // Two online orders of three items, one sign-up; an imported order still unsettled; a
-    // neighbourhood to publish; lines of rows held back, one of them no longer pending.
+    // neighbourhood to publish; lines of rows held back, some of them no longer pending.
     m.online.Executa(
         "insert into items_atendimento(codigo, cod, sincronizado) values (11, 5, 'N'), "
         "(12, 5, 'N'), (13, 6, 'N'), (14, 7, 'S');"
@@ -65,13 +65,27 @@ TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingA
         "insert into items_atendimento(cod, tela, receber) values (900, 'APP', null), "
         "(900, 'APP', null), (901, 'APP', 10), (902, 'BALCAO', null);"
         "insert into bairro(codigo, nome, sincronizado) values (1, 'Centro', 'N');"
+        "insert into quadrante(codigo, taxa, sincronizado) values (4, 5, 'N');"
+        "insert into bairro(codigo, nome, quadrante, sincronizado) values (2, 'Vila', 4, 'S'),"
+        " (3, 'Sul', null, 'S');"
+        "insert into produto(codigo, marca, modelo, sincronizado) values (9, 7, 5, 'S');"
+        "insert into tabela_preco(codigo, marca, modelo) values (50, 0, 5);"
+        "insert into items_tabela(tabela, produto, sincronizado) values (50, 9, 'N');"
+        "insert into fotos(codigo, sincronizado) values (8, 'S');"
         "insert into log_monitor(data, hora, monitor, descricao) values "
         "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO 5 ITEM 11: x'),"
         "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO 5 ITEM 11: x'),"
         "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO 7 ITEM 14: y'),"
         "(current_date - interval 3 day, current_time, 'MONITORPEDIDOCOZIMAR', "
         " 'PEDIDO RETIDO 6 ITEM 13: old'),"
-        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'CLIENTE RETIDO 3: cpf')");
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'CLIENTE RETIDO 3: cpf'),"
+        // Pending: neighbourhood 2 through its zone, 1 on its own flag, product 9 through a
+        // price item; neighbourhood 3 and photo 8 went online since.
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'BAIRRO RETIDO 2: nome'),"
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'BAIRRO RETIDO 1: nome'),"
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'BAIRRO RETIDO 3: nome'),"
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PRODUTO RETIDO 9: valor'),"
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'FOTO RETIDA 8: url')");
     auto antesLocal = Somas(m.local);
     auto antesOnline = Somas(m.online);
 
@@ -85,9 +99,10 @@ TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingA
         const char* valor;
     } contagens[] = {
         {"online orders not imported", "2 (3 items)"}, {"online sign-ups not imported", "1"},
-        {"neighbourhoods and zones to publish", "1"},  {"photos to publish", "0"},
+        {"neighbourhoods and zones to publish", "2"},  {"photos to publish", "0"},
         {"imported orders not settled", "1"},          {"order items held back (last day)", "1"},
-        {"sign-ups held back (last day)", "1"},
+        {"sign-ups held back (last day)", "1"},        {"neighbourhoods held back (last day)", "2"},
+        {"products held back (last day)", "1"},        {"photos held back (last day)", "0"},
     };
     for (const auto& c : contagens) EXPECT_EQ(ValorDe(r.texto, c.rotulo), c.valor) << r.texto;
     EXPECT_TRUE(Contem(r.texto, "Result: ready")) << r.texto;
