@@ -82,6 +82,15 @@ TEST(CatalogoRetidoTest, PoisonRowIsSetAsideWhileTheRestIsPublishedAndOrdersFlow
          "1:velha.jpg,2:b.jpg,3:c.jpg", "1:a.jpg,2:b.jpg,3:c.jpg",
          "select group_concat(codigo order by codigo) from fotos where sincronizado = 'N'", "1",
          "update fotos set url = 'a.jpg' where codigo = 1"},
+        {"new photo without the link the online table requires",
+         "alter table fotos modify url varchar(255) not null",
+         "insert into fotos (codigo, url, sincronizado) values "
+         "(1, null, 'N'), (2, 'b.jpg', 'N'), (3, 'c.jpg', 'N')",
+         "FOTO RETIDA 1: Field 'url' must have a value",
+         "select group_concat(codigo, ':', url order by codigo) from fotos", "2:b.jpg,3:c.jpg",
+         "1:a.jpg,2:b.jpg,3:c.jpg",
+         "select group_concat(codigo order by codigo) from fotos where sincronizado = 'N'", "1",
+         "update fotos set url = 'a.jpg' where codigo = 1"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -359,8 +359,11 @@ void Query::Insert(const std::string& table, const TableInfo& info) {
         if (columns_[c].table != table) continue;
         const ColumnInfo* column = info.Find(columns_[c].orgName);
         if (!buffer_[c]) {
+            // An empty value the row itself carries fails that row alone; a column nobody
+            // assigns fails every row, so it is the table, not the row, that is wrong.
             if (column && column->notNull && !column->hasDefault && !column->autoIncrement)
-                throw Exception(Format("Field '%s' must have a value", columns_[c].name));
+                throw Exception(Format("Field '%s' must have a value", columns_[c].name),
+                                assigned_[c] ? ErrorKind::RowData : ErrorKind::Transient);
             continue;
         }
         if (!assigned_[c]) continue;
