@@ -279,7 +279,7 @@ TEST(TlsTest, FakeServerGetsThePasswordFromAClientThatAllowsEveryPlugin) {
     EXPECT_TRUE(Contem(servidor.Recebido(), kSenha));
 }
 
-TEST(TlsTest, ASwitchToAPluginThatSendsThePasswordAsItIsIsRefused) {
+TEST(TlsTest, ASwitchToAPluginThatCouldExposeThePasswordIsRefused) {
     struct Caso {
         const char* plugin;
         TlsMode modo;
@@ -288,6 +288,9 @@ TEST(TlsTest, ASwitchToAPluginThatSendsThePasswordAsItIsIsRefused) {
         {"mysql_clear_password", TlsMode::Disabled},
         {"mysql_clear_password", TlsMode::Required},
         {"dialog", TlsMode::Preferred},
+        // Without TLS these would encrypt the password with a key the server hands over.
+        {"sha256_password", TlsMode::Disabled},
+        {"caching_sha2_password", TlsMode::Disabled},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.plugin);
@@ -300,7 +303,7 @@ TEST(TlsTest, ASwitchToAPluginThatSendsThePasswordAsItIsIsRefused) {
             con.Connect();
             ADD_FAILURE() << "connected";
         } catch (const platform::Exception& erro) {
-            EXPECT_TRUE(Contem(erro.what(), "could send the password as it is")) << erro.what();
+            EXPECT_TRUE(Contem(erro.what(), "could expose the password")) << erro.what();
         }
         EXPECT_TRUE(servidor.PediuTroca());
         const std::string recebido = servidor.Recebido();

@@ -20,12 +20,20 @@ constexpr std::array<std::pair<std::string_view, TlsMode>, 5> kModes{{
     {"verify_identity", TlsMode::VerifyIdentity},
 }};
 
-// Every plugin that proves the password without sending it (or sends it only over TLS, or
-// encrypted with the server's RSA key). Left out: mysql_clear_password and dialog, which send
-// it as typed. Connector/C settles the list before it knows whether TLS will follow, so they
-// stay out also when it does.
+// Plugins that prove the password without sending it. Left out always: mysql_clear_password
+// and dialog, which send it as typed. Connector/C settles the list before it knows whether TLS
+// will follow, so they stay out also when it does.
+constexpr const char* kScramblePlugins = "mysql_native_password,client_ed25519";
+// Plus the SHA-256 plugins, which send the password over TLS, or without TLS encrypted with a
+// public key the server hands over unauthenticated (an attacker on the path can hand over its
+// own). Allowed unless TLS is switched off, so that MySQL 8 accounts keep working; only
+// VERIFY_IDENTITY guarantees TLS before the login.
 constexpr const char* kAllowedPlugins =
     "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password";
+
+const char* AllowedPlugins(TlsMode mode) {
+    return mode == TlsMode::Disabled ? kScramblePlugins : kAllowedPlugins;
+}
 
 // What Connector/C reports when the host-name check of a certificate fails.
 constexpr std::string_view kHostCheckFailed = "Validation of SSL server certificate failed";
@@ -57,7 +65,7 @@ bool IsLocalSocket(std::string_view host) { return host.empty() || host == "loca
 
 void ApplyTls(st_mysql* mysql, const TlsSettings& settings, std::string_view host) {
     if (IsLocalSocket(host)) return;
-    mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, kAllowedPlugins);
+    mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, AllowedPlugins(settings.mode));
     if (settings.mode == TlsMode::Disabled) return;
     // "Enforce" asks for TLS but still takes a server without it: Preferred. The stricter
     // modes are checked by TlsRefusal once the server has answered.
@@ -85,9 +93,9 @@ std::string ConnectFailure(st_mysql* mysql, const TlsSettings& settings, std::st
     // Connector/C names the plugin from the wrong bytes of the packet: the words say it instead.
     if (mysql_errno(mysql) == CR_PLUGIN_NOT_ALLOWED) {
         return std::string(
-                   "The server asked for an authentication plugin that is not allowed "
-                   "(it could send the password as it is); allowed: ") +
-               kAllowedPlugins;
+                   "The server asked for an authentication plugin that is not allowed on "
+                   "this connection (it could expose the password); allowed: ") +
+               AllowedPlugins(settings.mode);
     }
     std::string message = mysql_error(mysql);
     if (settings.mode == TlsMode::VerifyIdentity && mysql_errno(mysql) == CR_SSL_CONNECTION_ERROR &&
