@@ -29,12 +29,13 @@ std::once_flag libraryInit;
 
 // A statement the server refused for the data of its row: SQLSTATE classes 22 (data exception:
 // out of range, incorrect value, data too long) and 23 (integrity: NULL into NOT NULL,
-// duplicate key), and the refusals MariaDB reports under the general class (a field without a
-// default, an incorrect value for a column, an incorrect value of a function).
+// duplicate key), and the refusals MariaDB reports under the general class (an incorrect value
+// for a column, an incorrect value of a function). A column without a default that a statement
+// leaves out (1364) is the table's fault, not the row's: it fails every row alike.
 ErrorKind KindOf(unsigned int code, const char* sqlstate) {
     const std::string_view state(sqlstate ? sqlstate : "");
     if (state.starts_with("22") || state.starts_with("23")) return ErrorKind::RowData;
-    if (code == 1364 || code == 1366 || code == 1525) return ErrorKind::RowData;
+    if (code == 1366 || code == 1525) return ErrorKind::RowData;
     return ErrorKind::Transient;
 }
 

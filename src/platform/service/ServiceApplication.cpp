@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ScopeExit.h"
 #include "platform/service/ControlDispatcher.h"
 #include "platform/service/ControlQueue.h"
 #include "platform/service/EventLog.h"
@@ -53,6 +54,9 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
     }
     int status = 1;
     if (service.summary) service.summary->Connect(notifier.get());
+    ScopeExit disconnectSummary([&] {
+        if (service.summary) service.summary->Connect(nullptr);
+    });
     std::thread serviceThread([&] {
         status = RunServiceThread(service, controls, *notifier);
         dispatcher->End();
@@ -60,7 +64,6 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
     });
     loop.Run();
     serviceThread.join();
-    if (service.summary) service.summary->Connect(nullptr);
     return status;
 }
 
