@@ -72,6 +72,10 @@ class TcadMonitorCozimar {
     int32_t NumeroDoPedido(const std::string& cod);
     void FechaPedidoAtual();
     void RetemPedido(const std::string& cod, int64_t codigo, const std::string& motivo);
+    void AcertaOuRetem(const std::string& cod, int32_t numero);
+    // Sets a row aside for this cycle: writes `linha` (a kind's beginning, the row's key and
+    // the message) and counts it.
+    void Retem(const std::string& linha);
     void fechaPedido(int32_t cod);  // order settlement
     void ProcessaMensagens();       // the message pump, once per row in the long phases
 

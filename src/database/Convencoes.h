@@ -10,6 +10,14 @@
 
 namespace convencoes {
 
+// How the activity-log lines about rows set aside for their own data begin; each is followed
+// by the row's key and the message. The operator's check reads them back.
+inline constexpr const char* kPedidoRetido = "PEDIDO RETIDO ";
+inline constexpr const char* kClienteRetido = "CLIENTE RETIDO ";
+inline constexpr const char* kBairroRetido = "BAIRRO RETIDO ";
+inline constexpr const char* kProdutoRetido = "PRODUTO RETIDO ";
+inline constexpr const char* kFotoRetida = "FOTO RETIDA ";
+
 // Writes `log` as one row of log_monitor through `qlog` (on the local connection), stamped by
 // that server's clock; connects first when needed. Thread-safe for `qlog`: the text is set and
 // run under the connection's lock. Throws the database's message on failure.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Dados.h"
+#include "database/Convencoes.h"
 #include "platform/CaseInsensitive.h"
 #include "platform/dataset/Query.h"
 
@@ -368,12 +369,15 @@ struct ChavesRetidas {
 ChavesRetidas LeChavesRetidas(Connection& local) {
     ChavesRetidas chaves;
     Query q(local);
+    std::string tipos;
+    for (const char* inicio : {convencoes::kPedidoRetido, convencoes::kClienteRetido,
+                               convencoes::kBairroRetido, convencoes::kProdutoRetido,
+                               convencoes::kFotoRetida}) {
+        tipos += std::string(tipos.empty() ? "" : " or ") + "descricao like '" + inicio + "%'";
+    }
     q.SetText(
-        "select descricao from log_monitor "
-        "where timestamp(data, hora) >= now() - interval 1 day "
-        "and (descricao like 'PEDIDO RETIDO %' or descricao like 'CLIENTE RETIDO %' "
-        "or descricao like 'BAIRRO RETIDO %' or descricao like 'PRODUTO RETIDO %' "
-        "or descricao like 'FOTO RETIDA %')");
+        "select descricao from log_monitor where timestamp(data, hora) >= now() - interval 1 day "
+        "and (" + tipos + ")");
     q.Open();
     for (; !q.Eof(); q.Next()) {
         std::istringstream linha(q.FieldByIndex(0).AsString());

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Dados.h"
+#include "database/Convencoes.h"
 #include "platform/CaseInsensitive.h"
 #include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
@@ -69,8 +70,8 @@ void TcadMonitorCozimar::EnviaFotos() {
             if (!platform::IsRowDataError(erro)) throw;
             qexterno.Cancel();
             qfotos.Cancel();
-            Gravalog("FOTO RETIDA " + qfotos.FieldByName("codigo").AsString() + ": " + erro.what());
-            ++resumo.retidos;
+            Retem(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString() + ": " +
+                  erro.what());
         }
 
         qfotos.Next();

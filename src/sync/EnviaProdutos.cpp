@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
 
@@ -85,8 +86,7 @@ void TcadMonitorCozimar::EnviaProdutos() {
             // again, whole, once it is mended. Anything else ends the phase.
             if (!platform::IsRowDataError(erro)) throw;
             qprodutoext.Cancel();
-            Gravalog("PRODUTO RETIDO " + std::to_string(codigo) + ": " + erro.what());
-            ++resumo.retidos;
+            Retem(convencoes::kProdutoRetido + std::to_string(codigo) + ": " + erro.what());
             while (!qproduto.Eof() && local("codigo").AsInteger() == codigo) qproduto.Next();
         }
     }

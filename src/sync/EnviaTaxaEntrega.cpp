@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
 
@@ -61,9 +62,8 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
             // reaches zero, so the zone stays pending too. Anything else ends the phase.
             if (!platform::IsRowDataError(erro)) throw;
             qtaxaext.Cancel();
-            Gravalog("BAIRRO RETIDO " + qtaxaentrega.FieldByName("codigo").AsString() + ": " +
-                     erro.what());
-            ++resumo.retidos;
+            Retem(convencoes::kBairroRetido + qtaxaentrega.FieldByName("codigo").AsString() + ": " +
+                  erro.what());
         }
 
         qtaxaentrega.Next();

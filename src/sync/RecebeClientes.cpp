@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/dataset/SqlText.h"
 #include "platform/sysutils/SysUtils.h"
@@ -59,9 +60,8 @@ void TcadMonitorCozimar::RecebeClientes() {
             // path. Anything else ends the phase as before, and the next cycle tries again.
             if (!platform::IsRowDataError(erro)) throw;
             qusuarioext.Cancel();
-            Gravalog("CLIENTE RETIDO " + qusuarioext.FieldByName("codigo").AsString() + ": " +
-                     erro.what());
-            ++resumo.retidos;
+            Retem(convencoes::kClienteRetido + qusuarioext.FieldByName("codigo").AsString() + ": " +
+                  erro.what());
         }
         qusuarioext.Next();
     }

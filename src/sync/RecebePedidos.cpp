@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
 #include "text/Texto.h"
@@ -298,8 +299,7 @@ int32_t TcadMonitorCozimar::NumeroDoPedido(const std::string& cod) {
 }
 
 // Settles the order being imported. An order completed after an earlier import is settled over
-// all of its online items, of which this cycle saw only the rest. An order whose amounts cannot
-// be written (an overflowing total) is reported and left unsettled; nothing else depends on it.
+// all of its online items, of which this cycle saw only the rest.
 void TcadMonitorCozimar::FechaPedidoAtual() {
     if (auto retomado = retomados.find(agrupa);
         retomado != retomados.end() && retomado->second.numero == cod_sistema) {
@@ -307,12 +307,18 @@ void TcadMonitorCozimar::FechaPedidoAtual() {
         _troco = retomado->second.troco;
         _entrega = retomado->second.entrega;
     }
+    AcertaOuRetem(agrupa, cod_sistema);
+}
+
+// Settles local order `numero` of online order `cod` from the running amounts. An order whose
+// amounts cannot be written (an overflowing total) is reported and left unsettled; nothing
+// else depends on it, and the next import tries again.
+void TcadMonitorCozimar::AcertaOuRetem(const std::string& cod, int32_t numero) {
     try {
-        fechaPedido(cod_sistema);
+        fechaPedido(numero);
     } catch (const std::exception& erro) {
         if (!platform::IsRowDataError(erro)) throw;
-        Gravalog("PEDIDO RETIDO " + agrupa + ": " + erro.what());
-        ++resumo.retidos;
+        Retem(convencoes::kPedidoRetido + cod + ": " + erro.what());
         retomarPedidos = true;
     }
 }
@@ -321,7 +327,11 @@ void TcadMonitorCozimar::FechaPedidoAtual() {
 // online, and the next import resumes it under the number its stored items carry.
 void TcadMonitorCozimar::RetemPedido(const std::string& cod, int64_t codigo,
                                      const std::string& motivo) {
-    Gravalog("PEDIDO RETIDO " + cod + " ITEM " + std::to_string(codigo) + ": " + motivo);
-    ++resumo.retidos;
+    Retem(convencoes::kPedidoRetido + cod + " ITEM " + std::to_string(codigo) + ": " + motivo);
     retomarPedidos = true;
+}
+
+void TcadMonitorCozimar::Retem(const std::string& linha) {
+    Gravalog(linha);
+    ++resumo.retidos;
 }

@@ -146,16 +146,9 @@ void TcadMonitorCozimar::RetomaPedidos() {
             retomados[codigo] = pedido;  // the import loop stores the rest and settles it
             continue;
         }
-        try {
-            _total = pedido.total;
-            _troco = pedido.troco;
-            _entrega = pedido.entrega;
-            fechaPedido(pedido.numero);
-        } catch (const std::exception& erro) {
-            if (!platform::IsRowDataError(erro)) throw;
-            Gravalog("PEDIDO RETIDO " + codigo + ": " + erro.what());
-            ++resumo.retidos;
-            retomarPedidos = true;
-        }
+        _total = pedido.total;
+        _troco = pedido.troco;
+        _entrega = pedido.entrega;
+        AcertaOuRetem(codigo, pedido.numero);
     }
 }
