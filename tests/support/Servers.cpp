@@ -168,6 +168,17 @@ std::optional<std::string> BancoTeste::Valor(const std::string& sql) {
     return linhas[0][0];
 }
 
+std::vector<std::string> BancoTeste::Linhas(const std::string& sql) {
+    std::vector<std::string> linhas;
+    for (const auto& linha : Consulta(sql)) {
+        std::string texto;
+        for (std::size_t i = 0; i < linha.size(); ++i)
+            texto += (i ? "|" : "") + linha[i].value_or("NULL");
+        linhas.push_back(texto);
+    }
+    return linhas;
+}
+
 void BancoTeste::Carrega(const std::string& arquivo) {
     std::ifstream in(RaizDoProjeto() + "/sql/" + arquivo);
     if (!in) throw std::runtime_error("cannot read sql/" + arquivo);

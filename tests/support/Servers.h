@@ -64,6 +64,8 @@ class BancoTeste {
     std::vector<Linha> Consulta(const std::string& sql);
     // The first column of the first row; nullopt for NULL or no row.
     std::optional<std::string> Valor(const std::string& sql);
+    // Every row of `sql` with its columns joined by '|'; NULL reads "NULL".
+    std::vector<std::string> Linhas(const std::string& sql);
     // Loads a file of sql/ (several statements).
     void Carrega(const std::string& arquivo);
     // Opens the test's own connection again, after its server was restarted.

@@ -51,16 +51,8 @@ void ItemOnline(teste::BancoTeste& online, int codigo, int cod, Colunas colunas 
     online.Executa("insert into items_atendimento (" + nomes + ") values (" + valores + ")");
 }
 
-// Every row of `sql` with its columns joined by '|'; NULL reads "NULL".
 std::vector<std::string> Linhas(teste::BancoTeste& banco, const std::string& sql) {
-    std::vector<std::string> linhas;
-    for (const auto& linha : banco.Consulta(sql)) {
-        std::string texto;
-        for (std::size_t i = 0; i < linha.size(); ++i)
-            texto += (i ? "|" : "") + linha[i].value_or("NULL");
-        linhas.push_back(texto);
-    }
-    return linhas;
+    return banco.Linhas(sql);
 }
 
 std::string Valor(teste::BancoTeste& banco, const std::string& sql) {
