@@ -129,7 +129,9 @@ void TcadMonitorCozimar::RetomaPedidos() {
         for (const ItemOnline& item : itensDoPedido) {
             auto numero = numeroDoItem.find(item.codigo);
             if (numero != numeroDoItem.end()) {
-                // An order split by an older version keeps its first number.
+                // An order split by an older version is completed and settled under its first
+                // number; its items under the other number are left as they are (settling them
+                // too would make the ERP collect the order twice).
                 if (!gravado || numero->second < pedido.numero) pedido.numero = numero->second;
                 gravado = true;
             } else if (pendentes.count(item.codigo)) {

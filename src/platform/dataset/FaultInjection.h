@@ -2,7 +2,7 @@
 // A test-only countdown that makes the n-th statement sent through any connection fail, the way
 // a network or a server fails: before the server saw it, or after the server ran and committed
 // it but before its reply arrived. Tests loop it over every statement of a cycle to prove that
-// no failure point loses or corrupts data. Disarmed, it costs one atomic read per statement.
+// no failure point loses or corrupts data. Disarmed, it costs one atomic increment per statement.
 
 #include <cstdint>
 
