@@ -66,16 +66,6 @@ class TcadMonitorCozimar {
     void AtualizaStatusClientes();  // customer state push
     void AtualizaStatusPedidos();   // order status push
     void RecebePedidos();           // order import, with the settlement of each order
-    void RetomaPedidos();           // finds the orders an earlier import left unfinished
-    void ImportaSelecao();          // the import loop over the open selection
-    void ImportaItem(int64_t codigo, const std::string& cod);
-    int32_t NumeroDoPedido(const std::string& cod);
-    void FechaPedidoAtual();
-    void RetemPedido(const std::string& cod, int64_t codigo, const std::string& motivo);
-    void AcertaOuRetem(const std::string& cod, int32_t numero);
-    // Sets a row aside for this cycle: writes `linha` (a kind's beginning, the row's key and
-    // the message) and counts it.
-    void Retem(const std::string& linha);
     void fechaPedido(int32_t cod);  // order settlement
     void ProcessaMensagens();       // the message pump, once per row in the long phases
 
@@ -159,5 +149,16 @@ class TcadMonitorCozimar {
     bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro,
                      const char* nomeCurto);
     void RecebeCliente();  // the customer import's work on its current online account
+    // The order import's steps (sync/RecebePedidos.cpp, sync/RetomaPedidos.cpp).
+    void RetomaPedidos();   // finds the orders an earlier import left unfinished
+    void ImportaSelecao();  // the import loop over the open selection
+    void ImportaItem(int64_t codigo, const std::string& cod);
+    int32_t NumeroDoPedido(const std::string& cod);
+    void FechaPedidoAtual();
+    void RetemPedido(const std::string& cod, int64_t codigo, const std::string& motivo);
+    void AcertaOuRetem(const std::string& cod, int32_t numero);
+    // Sets a row aside for this cycle: writes `linha` (a kind's beginning, the row's key and
+    // the message) and counts it.
+    void Retem(const std::string& linha);
     std::string pasta_;
 };
