@@ -1,5 +1,7 @@
 #include "Dados.h"
 
+#include <chrono>
+
 #include "database/Consultas.h"
 #include "database/Convencoes.h"
 
@@ -66,4 +68,35 @@ std::string TcadMonitorCozimar::RetornaValori(const std::string& sql, const std:
 
 int32_t TcadMonitorCozimar::retornaNumeroNota() {
     return convencoes::retornaNumeroNota(qnumero_nota);
+}
+
+std::string TcadMonitorCozimar::PedidoOnline::Texto() const {
+    return cod ? std::to_string(*cod) : "ITEM " + std::to_string(item);
+}
+
+// A row held in every cycle would otherwise write its line every cycle and drown the log's real
+// errors. A row not held in the cycle before counts as newly held (it passed, or the phase
+// that reads it failed before reaching it).
+void TcadMonitorCozimar::Retem(const std::string& chave, const std::string& motivo) {
+    ++resumo.retidos;
+    if (cicloPodado != ciclo) {  // once a cycle, forget the rows no longer held
+        cicloPodado = ciclo;
+        std::erase_if(avisosRetidos,
+                      [this](const auto& aviso) { return aviso.second.ciclo + 1 < ciclo; });
+    }
+    const auto agora = std::chrono::steady_clock::now();
+    auto [aviso, novo] = avisosRetidos.try_emplace(chave);
+    AvisoRetido& a = aviso->second;
+    const bool escreve = novo || a.ciclo + 1 < ciclo || a.motivo != motivo ||
+                         agora - a.escrito >= intervaloRetido;
+    a.ciclo = ciclo;
+    if (!escreve) return;
+    try {
+        Gravalog(chave + ": " + motivo);
+    } catch (...) {
+        avisosRetidos.erase(aviso);  // not said: the next time it is held, it is said
+        throw;
+    }
+    a.motivo = motivo;
+    a.escrito = agora;
 }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <compare>
 #include <map>
+#include <optional>
 #include <set>
 #include <iosfwd>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/loop/Timer.h"
 #include "platform/service/Notifier.h"
 #include "platform/service/ServiceApplication.h"
+#include "sync/Acerto.h"
 
 class TcadMonitorCozimar {
   public:
@@ -66,7 +69,8 @@ class TcadMonitorCozimar {
     void AtualizaStatusClientes();  // customer state push
     void AtualizaStatusPedidos();   // order status push
     void RecebePedidos();           // order import, with the settlement of each order
-    void fechaPedido(int32_t cod);  // order settlement
+    // Order settlement: settles `itens` and writes the result into local order `cod`.
+    void fechaPedido(int32_t cod, const std::vector<acerto::Item>& itens);
     void ProcessaMensagens();       // the message pump, once per row in the long phases
 
     // Components. Public so that tests can look at and drive them the way the cycle does.
@@ -108,8 +112,6 @@ class TcadMonitorCozimar {
     int32_t tipoatendimento = 0;
     std::string _cpf;
     int32_t cod_sistema = 0;
-    std::string agrupa;
-    double _total = 0, _troco = 0, _entrega = 0, _totaux = 0;
 
     // What the cycle in progress (or the last one) brought in, for the service's status line;
     // reset at the start of every cycle.
@@ -128,17 +130,34 @@ class TcadMonitorCozimar {
     // import searches for such orders first. A new process searches too, since it cannot know
     // how the last one ended.
     bool retomarPedidos = true;
-    struct PedidoRetomado {
-        int32_t numero = 0;  // the local order number its stored items carry
-        double total = 0, troco = 0, entrega = 0;  // the settlement's amounts over all items
+    // An online order: the items sharing its code, or an item without a code alone (nothing
+    // can tell which items such an item belongs with, so it is an order of its own).
+    struct PedidoOnline {
+        std::optional<int64_t> cod;
+        int64_t item = 0;  // the item of an order without a code; 0 for an order with one
+        static PedidoOnline De(std::optional<int64_t> cod, int64_t item) {
+            return cod ? PedidoOnline{cod, 0} : PedidoOnline{std::nullopt, item};
+        }
+        auto operator<=>(const PedidoOnline&) const = default;
+        // How the activity log names it: "500", or "ITEM 12" for an item without a code.
+        std::string Texto() const;
     };
-    std::map<std::string, PedidoRetomado> retomados;  // by online order code, as text
+    struct PedidoRetomado {
+        int32_t numero = 0;               // the local order number its stored items carry
+        std::vector<acerto::Item> itens;  // all of its online items, in item order
+    };
+    std::map<PedidoOnline, PedidoRetomado> retomados;
     // The online orders this process imported lately, by code: an item of one of them that
     // shows up pending later (a site that writes an order's items one by one, caught half-way)
     // belongs under the same number, so its cycle searches first. Bounded: late items follow
     // their order within seconds.
-    std::set<std::string> pedidosRecentes;
-    std::deque<std::string> ordemDosRecentes;
+    std::set<int64_t> pedidosRecentes;
+    std::deque<int64_t> ordemDosRecentes;
+
+    // Rows set aside are reported when first held, when their message changes, after
+    // `intervaloRetido` while still held, and once by each new process.
+    std::chrono::steady_clock::duration intervaloRetido = std::chrono::hours(12);
+    uint64_t ciclo = 0;  // cycles run by this process
 
     // Where the status line goes; the service host connects it while the service runs.
     platform::service::StatusSummary linhaDeEstado;
@@ -152,13 +171,22 @@ class TcadMonitorCozimar {
     // The order import's steps (sync/RecebePedidos.cpp, sync/RetomaPedidos.cpp).
     void RetomaPedidos();   // finds the orders an earlier import left unfinished
     void ImportaSelecao();  // the import loop over the open selection
-    void ImportaItem(int64_t codigo, const std::string& cod);
-    int32_t NumeroDoPedido(const std::string& cod);
-    void FechaPedidoAtual();
-    void RetemPedido(const std::string& cod, int64_t codigo, const std::string& motivo);
-    void AcertaOuRetem(const std::string& cod, int32_t numero);
-    // Sets a row aside for this cycle: writes `linha` (a kind's beginning, the row's key and
-    // the message) and counts it.
-    void Retem(const std::string& linha);
+    void ImportaItem(int64_t codigo, bool novoPedido, const PedidoOnline& pedido,
+                     std::vector<acerto::Item>& itens);
+    int32_t NumeroDoPedido(const PedidoOnline& pedido);
+    void FechaPedidoAtual(const PedidoOnline& pedido, const std::vector<acerto::Item>& itens);
+    void RetemPedido(const PedidoOnline& pedido, int64_t codigo, const std::string& motivo);
+    void AcertaOuRetem(const PedidoOnline& pedido, int32_t numero,
+                       const std::vector<acerto::Item>& itens);
+    // Sets a row aside for this cycle and counts it; its line `chave` (a kind's beginning and
+    // the row's key) ": " `motivo` is written as the rule above `intervaloRetido` says.
+    void Retem(const std::string& chave, const std::string& motivo);
+    struct AvisoRetido {
+        std::string motivo;
+        std::chrono::steady_clock::time_point escrito;
+        uint64_t ciclo = 0;  // the last cycle that held it
+    };
+    std::map<std::string, AvisoRetido> avisosRetidos;  // by the line's beginning
+    uint64_t cicloPodado = 0;
     std::string pasta_;
 };

@@ -134,6 +134,49 @@ const std::string kPedidoExt = Linhas({
     "order by items_atendimento.cod, items_atendimento.codigo",
 });
 
+const std::string kItemImportado = "select codigo from items_atendimento where id_integracao = ";
+
+const std::string kInsereItem =
+    "insert into items_atendimento(data, produto, pedido, cliente, usuario, quantidade, valor, "
+    "hora_pedido, hora_entregue, entregue, producao, total, produzido, status, pessoas, obs, "
+    "obs_pedido, setor, empresa, impresso, mesa, id_integracao, nomeproduto, tipo, sabor1, "
+    "sabor2, sabor3, sabor4, borda1, borda2, comanda, cod, retirar, desconto, receber, troco, "
+    "forma_pagto, taxaentrega, entregador, envianota, vembuscar, adicional, pedidopago, "
+    "tela,tipoatendimento, pedido_impresso, status_integracao, data_entregar, "
+    "hora_entregar)values(:data, :produto, 0, :cliente, :usuario, :quantidade, :valor, "
+    ":hora_pedido, :hora_entregue, :entregue, :producao, :total, 0, :status, 1, :obs, "
+    ":obs_pedido, :setor, :empresa, 0, :mesa, :id_integracao, :nomeproduto, :tipo, :sabor1, "
+    ":sabor2, :sabor3, :sabor4, :borda1, :borda2, :comanda, :cod, :retirar, :desconto, "
+    ":receber, :troco, :forma_pagto, :taxaentrega,0, :envianota, :vembuscar, :adicional, "
+    ":pedidopago, \"APP\", :tipoatendimento, :pedido_impresso, :status_integracao, "
+    ":data_entregar, :hora_entregar)";
+
+const std::string kMarcaItem = "update items_atendimento set sincronizado = \"S\"  where codigo = ";
+
+const std::string kBalcaoDoProduto = "select balcao from prodatendbalcao where produto = ";
+
+const std::string kClienteDoUsuario =
+    "select codigo, endereco, numero, complemento, cep, bairro, cidade from cliente where "
+    "id_internet = ";
+
+const std::string kAcertaPedido =
+    "update items_atendimento    set receber = :total,        troco = :troco  where cod = ";
+
+const std::string kNaoAcertados =
+    "select distinct id_integracao from items_atendimento where tela = \"APP\" and receber is "
+    "null and id_integracao is not null";
+
+const std::string kItensOnlinePorItem =
+    "select codigo, cod, total, troco, taxaentrega from items_atendimento where codigo in (";
+
+const std::string kItensOnlinePorPedido =
+    "select codigo, cod, total, troco, taxaentrega from items_atendimento where cod in (";
+
+const std::string kOrdemDosItensOnline = ") order by cod, codigo";
+
+const std::string kItensLocaisPorItem =
+    "select id_integracao, cod from items_atendimento where id_integracao in (";
+
 Campos CamposParametros() {
     Campos campos = Nomes({"codigo",
                            "cidade",

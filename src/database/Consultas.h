@@ -25,6 +25,21 @@ extern const std::string kProdutoExt;     // qprodutoext, parameters codigo and 
 extern const std::string kUsuarioExt;     // qusuarioext
 extern const std::string kPedidoExt;      // qpedidoext
 
+// The order import's statements, each on its statement object; a text that ends in "= " takes
+// a number after it, one that ends in "in (" a list of numbers and a closing ")".
+extern const std::string kItemImportado;     // the duplicate check, by online item
+extern const std::string kInsereItem;        // query1
+extern const std::string kMarcaItem;         // qaux, by online item
+extern const std::string kBalcaoDoProduto;   // qauxbusca, by product
+extern const std::string kClienteDoUsuario;  // qauxbusca, by online customer
+extern const std::string kAcertaPedido;      // qauxi, parameters total and troco, by local order
+// The order recovery's searches.
+extern const std::string kNaoAcertados;        // qretoma: items imported but never settled
+extern const std::string kItensOnlinePorItem;  // qretomaext, a list of online items
+extern const std::string kItensOnlinePorPedido;  // qretomaext, a list of order codes
+extern const std::string kOrdemDosItensOnline;   // closes the one above
+extern const std::string kItensLocaisPorItem;    // qretoma, a list of online items
+
 Campos CamposParametros();
 Campos CamposTaxaEntrega();
 Campos CamposProduto();

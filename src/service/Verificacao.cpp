@@ -359,11 +359,18 @@ void ComparaTabelas(const Lado& lado, bool online, Relatorio& relatorio,
     }
 }
 
-// The keys of the rows the service set aside in the last day ("PEDIDO RETIDO <cod> ITEM
-// <codigo>: ...", "CLIENTE RETIDO <codigo>: ...", "BAIRRO RETIDO <codigo>: ...", "PRODUTO
-// RETIDO <codigo>: ...", "FOTO RETIDA <codigo>: ..."), by kind.
+// The keys of the rows the service set aside lately ("PEDIDO RETIDO <cod> ITEM <codigo>: ...",
+// "PEDIDO RETIDO <cod>: ..." for an order it could not settle, "PEDIDO RETIDO ITEM <codigo>:
+// ..." for an item without an order code, "CLIENTE RETIDO <codigo>: ...", "BAIRRO RETIDO
+// <codigo>: ...", "PRODUTO RETIDO <codigo>: ...", "FOTO RETIDA <codigo>: ..."), by kind. A row
+// still held is said again every 12 hours, so the window is longer than that.
+constexpr const char* kJanelaRetidos = "36 hour";
+constexpr const char* kRotuloRetidos = " held back (last 36 hours)";
+
 struct ChavesRetidas {
     std::set<long long> itens, clientes, bairros, produtos, fotos;
+    std::set<long long> pedidosNaoAcertados;  // online order codes
+    std::set<long long> itensSemCodigo;       // online items without an order code
 };
 
 ChavesRetidas LeChavesRetidas(Connection& local) {
@@ -376,16 +383,25 @@ ChavesRetidas LeChavesRetidas(Connection& local) {
         tipos += std::string(tipos.empty() ? "" : " or ") + "descricao like '" + inicio + "%'";
     }
     q.SetText(
-        "select descricao from log_monitor where timestamp(data, hora) >= now() - interval 1 day "
-        "and (" + tipos + ")");
+        "select descricao from log_monitor where timestamp(data, hora) >= now() - interval " +
+        std::string(kJanelaRetidos) + " and (" + tipos + ")");
     q.Open();
     for (; !q.Eof(); q.Next()) {
         std::istringstream linha(q.FieldByIndex(0).AsString());
         std::string tipo, retido, palavra;
         long long chave = 0;
         linha >> tipo >> retido;
-        if (tipo == "PEDIDO" && linha >> chave >> palavra && palavra == "ITEM" && linha >> chave) {
-            chaves.itens.insert(chave);
+        if (tipo == "PEDIDO" && linha >> palavra) {
+            if (palavra == "ITEM" && linha >> chave) {  // an item without an order code
+                chaves.itens.insert(chave);
+                chaves.itensSemCodigo.insert(chave);
+            } else if (std::istringstream(palavra) >> chave) {
+                if (palavra.back() == ':') {
+                    chaves.pedidosNaoAcertados.insert(chave);
+                } else if (linha >> palavra && palavra == "ITEM" && linha >> chave) {
+                    chaves.itens.insert(chave);
+                }
+            }
         } else if (tipo == "CLIENTE" && linha >> chave) {
             chaves.clientes.insert(chave);
         } else if (tipo == "BAIRRO" && linha >> chave) {
@@ -404,6 +420,24 @@ std::string Lista(const std::set<long long>& chaves) {
     std::string lista;
     for (long long chave : chaves) lista += (lista.empty() ? "" : ",") + std::to_string(chave);
     return lista;
+}
+
+// The orders set aside because they could not be settled that are still unsettled: their
+// items are found online by order code (or are the item, without one) and looked up locally.
+std::string NaoAcertadosRetidos(Connection& local, Connection& online,
+                                const ChavesRetidas& chaves) {
+    std::set<long long> itens = chaves.itensSemCodigo;
+    if (!chaves.pedidosNaoAcertados.empty()) {
+        Query q(online);
+        q.SetText("select codigo from items_atendimento where cod in (" +
+                  Lista(chaves.pedidosNaoAcertados) + ")");
+        q.Open();
+        for (; !q.Eof(); q.Next()) itens.insert(q.FieldByIndex(0).AsInteger());
+        q.Close();
+    }
+    if (itens.empty()) return "0";
+    return Valor(local, "select count(distinct cod) from items_atendimento where tela = 'APP' "
+                        "and receber is null and id_integracao in (" + Lista(itens) + ")");
 }
 
 }  // namespace
@@ -500,29 +534,31 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
                 return Valor(lado.conexao, sql + " (" + Lista(retidas) + ")");
             };
             if (online.alcancado) {
-                relatorio.Linha("order items held back (last day)",
+                relatorio.Linha(std::string("order items") + kRotuloRetidos,
                                 pendentes(online, chaves.itens,
                                           "select count(*) from items_atendimento where "
                                           "sincronizado = 'N' and codigo in"));
-                relatorio.Linha("sign-ups held back (last day)",
+                relatorio.Linha(std::string("orders not settled") + kRotuloRetidos,
+                                NaoAcertadosRetidos(local.conexao, online.conexao, chaves));
+                relatorio.Linha(std::string("sign-ups") + kRotuloRetidos,
                                 pendentes(online, chaves.clientes,
                                           "select count(*) from usuario where sincronizado = "
                                           "'N' and codigo in"));
             }
-            relatorio.Linha("neighbourhoods held back (last day)",
+            relatorio.Linha(std::string("neighbourhoods") + kRotuloRetidos,
                             pendentes(local, chaves.bairros,
                                       "select count(*) from bairro left outer join quadrante on "
                                       "quadrante.codigo = bairro.quadrante where "
                                       "(bairro.sincronizado = 'N' or quadrante.sincronizado = "
                                       "'N') and bairro.codigo in"));
-            relatorio.Linha("products held back (last day)",
+            relatorio.Linha(std::string("products") + kRotuloRetidos,
                             pendentes(local, chaves.produtos,
                                       "select count(*) from produto p where (p.sincronizado = "
                                       "'N' or exists (select 1 from tabela_preco t join "
                                       "items_tabela i on i.tabela = t.codigo where t.marca in "
                                       "(0,1,2,p.marca) and t.modelo = p.modelo and i.produto = "
                                       "p.codigo and i.sincronizado = 'N')) and p.codigo in"));
-            relatorio.Linha("photos held back (last day)",
+            relatorio.Linha(std::string("photos") + kRotuloRetidos,
                             pendentes(local, chaves.fotos,
                                       "select count(*) from fotos where sincronizado = 'N' and "
                                       "codigo in"));

@@ -70,7 +70,7 @@ void TcadMonitorCozimar::EnviaFotos() {
             if (!platform::IsRowDataError(erro)) throw;
             qexterno.Cancel();
             qfotos.Cancel();
-            Retem(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString() + ": " +
+            Retem(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString(),
                   erro.what());
         }
 

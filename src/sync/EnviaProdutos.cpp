@@ -86,7 +86,7 @@ void TcadMonitorCozimar::EnviaProdutos() {
             // again, whole, once it is mended. Anything else ends the phase.
             if (!platform::IsRowDataError(erro)) throw;
             qprodutoext.Cancel();
-            Retem(convencoes::kProdutoRetido + std::to_string(codigo) + ": " + erro.what());
+            Retem(convencoes::kProdutoRetido + std::to_string(codigo), erro.what());
             while (!qproduto.Eof() && local("codigo").AsInteger() == codigo) qproduto.Next();
         }
     }

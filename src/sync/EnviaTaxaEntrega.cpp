@@ -62,7 +62,7 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
             // reaches zero, so the zone stays pending too. Anything else ends the phase.
             if (!platform::IsRowDataError(erro)) throw;
             qtaxaext.Cancel();
-            Retem(convencoes::kBairroRetido + qtaxaentrega.FieldByName("codigo").AsString() + ": " +
+            Retem(convencoes::kBairroRetido + qtaxaentrega.FieldByName("codigo").AsString(),
                   erro.what());
         }
 

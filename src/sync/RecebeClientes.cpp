@@ -60,7 +60,7 @@ void TcadMonitorCozimar::RecebeClientes() {
             // path. Anything else ends the phase as before, and the next cycle tries again.
             if (!platform::IsRowDataError(erro)) throw;
             qusuarioext.Cancel();
-            Retem(convencoes::kClienteRetido + qusuarioext.FieldByName("codigo").AsString() + ": " +
+            Retem(convencoes::kClienteRetido + qusuarioext.FieldByName("codigo").AsString(),
                   erro.what());
         }
         qusuarioext.Next();

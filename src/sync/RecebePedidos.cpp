@@ -3,11 +3,15 @@
 // marked done online, and each order is settled once its last item is stored.
 // An order that an earlier import left partly stored is completed under the number it already
 // carries (see RetomaPedidos.cpp); an order with a row the service cannot read or the ERP
-// cannot take is held back whole, reported, and left pending online.
+// cannot take is held back whole, reported, and left pending online. An item without an order
+// code is an order of its own.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
@@ -17,27 +21,11 @@ using platform::dataset::Query;
 
 namespace {
 
-const std::string kInsereItem =
-    "insert into items_atendimento(data, produto, pedido, cliente, usuario, quantidade, valor, "
-    "hora_pedido, hora_entregue, entregue, producao, total, produzido, status, pessoas, obs, "
-    "obs_pedido, setor, empresa, impresso, mesa, id_integracao, nomeproduto, tipo, sabor1, "
-    "sabor2, sabor3, sabor4, borda1, borda2, comanda, cod, retirar, desconto, receber, troco, "
-    "forma_pagto, taxaentrega, entregador, envianota, vembuscar, adicional, pedidopago, "
-    "tela,tipoatendimento, pedido_impresso, status_integracao, data_entregar, "
-    "hora_entregar)values(:data, :produto, 0, :cliente, :usuario, :quantidade, :valor, "
-    ":hora_pedido, :hora_entregue, :entregue, :producao, :total, 0, :status, 1, :obs, "
-    ":obs_pedido, :setor, :empresa, 0, :mesa, :id_integracao, :nomeproduto, :tipo, :sabor1, "
-    ":sabor2, :sabor3, :sabor4, :borda1, :borda2, :comanda, :cod, :retirar, :desconto, "
-    ":receber, :troco, :forma_pagto, :taxaentrega,0, :envianota, :vembuscar, :adicional, "
-    ":pedidopago, \"APP\", :tipoatendimento, :pedido_impresso, :status_integracao, "
-    ":data_entregar, :hora_entregar)";
-
 // Marks one online item as copied. The statement is logged before it runs, so that the log
 // shows which item was being marked when the online database fails.
 void MarcaSincronizado(TcadMonitorCozimar& m, int64_t codigo) {
     m.qaux.Close();
-    m.qaux.SetText("update items_atendimento set sincronizado = \"S\"  where codigo = " +
-                   std::to_string(codigo));
+    m.qaux.SetText(consultas::kMarcaItem + std::to_string(codigo));
     m.Gravalog("LOG SQL: " + m.qaux.Text());
     m.qaux.ExecSQL();
 }
@@ -47,7 +35,7 @@ void MarcaSincronizado(TcadMonitorCozimar& m, int64_t codigo) {
 // restaurant may change it while a long import runs.
 void AplicaRegraBalcao(TcadMonitorCozimar& m, Query& item) {
     m.qauxbusca.Close();
-    m.qauxbusca.SetText("select balcao from prodatendbalcao where produto = " +
+    m.qauxbusca.SetText(consultas::kBalcaoDoProduto +
                         std::to_string(item.FieldByName("produto").AsInteger()));
     m.qauxbusca.Open();
 
@@ -88,10 +76,7 @@ void VinculaCliente(TcadMonitorCozimar& m, Query& item) {
         return;
     }
     m.qauxbusca.Close();
-    m.qauxbusca.SetText(
-        "select codigo, endereco, numero, complemento, cep, bairro, cidade from cliente where "
-        "id_internet = " +
-        std::to_string(usuario));
+    m.qauxbusca.SetText(consultas::kClienteDoUsuario + std::to_string(usuario));
     m.qauxbusca.Open();
     m.query1.ParamByName("cliente").SetInteger(m.qauxbusca.FieldByName("codigo").AsInteger());
     if (!m.qauxbusca.IsEmpty() && TemEndereco(item)) {
@@ -159,9 +144,9 @@ void CopiaItem(TcadMonitorCozimar& m, Query& item) {
 // How many imported orders the import remembers.
 constexpr std::size_t kPedidosLembrados = 5000;
 
-void LembraPedido(TcadMonitorCozimar& m, const std::string& cod) {
-    if (cod.empty() || !m.pedidosRecentes.insert(cod).second) return;
-    m.ordemDosRecentes.push_back(cod);
+void LembraPedido(TcadMonitorCozimar& m, const TcadMonitorCozimar::PedidoOnline& pedido) {
+    if (!pedido.cod || !m.pedidosRecentes.insert(*pedido.cod).second) return;
+    m.ordemDosRecentes.push_back(*pedido.cod);
     if (m.ordemDosRecentes.size() > kPedidosLembrados) {
         m.pedidosRecentes.erase(m.ordemDosRecentes.front());
         m.ordemDosRecentes.pop_front();
@@ -172,10 +157,20 @@ void LembraPedido(TcadMonitorCozimar& m, const std::string& cod) {
 bool TemItemDePedidoRecente(TcadMonitorCozimar& m) {
     if (m.pedidosRecentes.empty()) return false;
     bool achou = false;
-    for (m.qpedidoext.First(); !achou && !m.qpedidoext.Eof(); m.qpedidoext.Next())
-        achou = m.pedidosRecentes.count(m.qpedidoext.FieldByName("cod").AsString()) > 0;
+    for (m.qpedidoext.First(); !achou && !m.qpedidoext.Eof(); m.qpedidoext.Next()) {
+        const auto& cod = m.qpedidoext.FieldByName("cod");
+        achou = !cod.IsNull() && m.pedidosRecentes.count(cod.AsInteger()) > 0;
+    }
     m.qpedidoext.First();
     return achou;
+}
+
+// The online order of the selection's current row.
+TcadMonitorCozimar::PedidoOnline PedidoDaLinha(Query& item) {
+    const auto& cod = item.FieldByName("cod");
+    return TcadMonitorCozimar::PedidoOnline::De(
+        cod.IsNull() ? std::nullopt : std::optional<int64_t>(cod.AsInteger()),
+        item.FieldByName("codigo").AsInteger());
 }
 
 }  // namespace
@@ -198,33 +193,34 @@ void TcadMonitorCozimar::RecebePedidos() {
 }
 
 void TcadMonitorCozimar::ImportaSelecao() {
-    _entrega = 0;
-    _troco = 0;
-    _total = 0;
-    agrupa = qpedidoext.FieldByName("cod").AsString();
+    std::optional<PedidoOnline> atual;    // the order being imported
+    std::optional<PedidoOnline> retido;   // the online order held back in this cycle, if any
+    std::optional<PedidoOnline> contado;  // the last order counted in the status line
+    std::vector<acerto::Item> itens;      // the amounts of the current order's stored items
     const bool temPedidos = !qpedidoext.IsEmpty();
-    if (temPedidos) cod_sistema = NumeroDoPedido(agrupa);
+    if (temPedidos) {
+        atual = PedidoDaLinha(qpedidoext);
+        cod_sistema = NumeroDoPedido(*atual);
+    }
 
-    std::string retido;    // the online order held back in this cycle, if any
     int64_t anterior = 0;  // the item of the previous row: several payments repeat an item
     while (!qpedidoext.Eof()) {
         const int64_t codigo = qpedidoext.FieldByName("codigo").AsInteger();
-        const std::string cod = qpedidoext.FieldByName("cod").AsString();
+        const PedidoOnline pedido = PedidoDaLinha(qpedidoext);
         const bool repetido = codigo == anterior;
         anterior = codigo;
-        if (!retido.empty() && cod == retido) {
+        if (pedido == retido) {
             qpedidoext.Next();
             continue;
         }
 
-        const std::string existente = RetornaValori(
-            "select codigo from items_atendimento where id_integracao = " + std::to_string(codigo),
-            "C");
+        const std::string existente =
+            RetornaValori(consultas::kItemImportado + std::to_string(codigo), "C");
         if (existente == "ERRO") {
             // A check that failed proves nothing: importing the rest of the order now could
             // split it, so the whole order waits for the next cycle.
-            RetemPedido(cod, codigo, "Erro na consulta SQL");
-            retido = cod;
+            RetemPedido(pedido, codigo, "Erro na consulta SQL");
+            retido = pedido;
             qpedidoext.Next();
             continue;
         }
@@ -237,38 +233,40 @@ void TcadMonitorCozimar::ImportaSelecao() {
             continue;
         }
 
-        if (agrupa != cod) {
-            if (agrupa != retido) FechaPedidoAtual();
-            cod_sistema = NumeroDoPedido(cod);
-            _entrega = 0;
-            _troco = 0;
-            _total = 0;
+        if (pedido != atual) {
+            if (atual != retido) FechaPedidoAtual(*atual, itens);
+            cod_sistema = NumeroDoPedido(pedido);
+            itens.clear();
         }
+        atual = pedido;
 
         try {
-            ImportaItem(codigo, cod);
+            ImportaItem(codigo, pedido != contado, pedido, itens);
+            contado = pedido;
         } catch (const std::exception& erro) {
-            // A row whose own data cannot be read or stored would stop every later order for
-            // ever: its order is held back whole and the import goes on with the next one.
+            // A row whose own data cannot be read or stored, or that a rule of the ERP refuses,
+            // would stop every later order for ever: its order is held back whole and the
+            // import goes on with the next one. The next cycle tries it again.
             if (!platform::IsRowDataError(erro)) throw;
-            RetemPedido(cod, codigo, erro.what());
-            retido = cod;
+            RetemPedido(pedido, codigo, erro.what());
+            retido = pedido;
         }
-        agrupa = cod;
         qpedidoext.Next();
     }
 
-    if (temPedidos && agrupa != retido) FechaPedidoAtual();
+    if (temPedidos && atual != retido) FechaPedidoAtual(*atual, itens);
     qpedidoext.Close();
 }
 
-// Stores the current row of the selection under `cod_sistema` and marks it online.
-void TcadMonitorCozimar::ImportaItem(int64_t codigo, const std::string& cod) {
+// Stores the current row of the selection under `cod_sistema`, adds its amounts to `itens` and
+// marks it online. `novoPedido` when it is the first item of its order this cycle stores.
+void TcadMonitorCozimar::ImportaItem(int64_t codigo, bool novoPedido, const PedidoOnline& pedido,
+                                     std::vector<acerto::Item>& itens) {
     ProcessaMensagens();
     Gravalog("RECEBENDO PEDIDO " + std::to_string(codigo));
 
     query1.Close();
-    query1.SetText(kInsereItem);
+    query1.SetText(consultas::kInsereItem);
     const platform::TDateTime data = qpedidoext.FieldByName("data").AsDateTime();
     query1.ParamByName("data").SetDate(data);
     query1.ParamByName("data_entregar").SetDate(data);
@@ -277,61 +275,59 @@ void TcadMonitorCozimar::ImportaItem(int64_t codigo, const std::string& cod) {
     VinculaCliente(*this, qpedidoext);
     CopiaItem(*this, qpedidoext);
 
-    _entrega = qpedidoext.FieldByName("taxaentrega").AsFloat();
-    _troco = qpedidoext.FieldByName("troco").AsFloat();
-    _total += qpedidoext.FieldByName("total").AsFloat();
+    itens.push_back({qpedidoext.FieldByName("total").AsFloat(),
+                     qpedidoext.FieldByName("troco").AsFloat(),
+                     qpedidoext.FieldByName("taxaentrega").AsFloat()});
 
     query1.ExecSQL();
-    if (resumo.itens == 0 || agrupa != cod) {
+    if (novoPedido) {
         ++resumo.pedidos;
-        LembraPedido(*this, cod);
+        LembraPedido(*this, pedido);
     }
     ++resumo.itens;
     MarcaSincronizado(*this, codigo);
 }
 
-// The number for the items of online order `cod`: the one its stored items already carry when
-// an earlier import left it partly stored, a new one otherwise.
-int32_t TcadMonitorCozimar::NumeroDoPedido(const std::string& cod) {
-    if (auto retomado = retomados.find(cod); retomado != retomados.end())
+// The number for the items of online order `pedido`: the one its stored items already carry
+// when an earlier import left it partly stored, a new one otherwise.
+int32_t TcadMonitorCozimar::NumeroDoPedido(const PedidoOnline& pedido) {
+    if (auto retomado = retomados.find(pedido); retomado != retomados.end())
         return retomado->second.numero;
     return retornaNumeroNota();
 }
 
-// Settles the order being imported. An order completed after an earlier import is settled over
-// all of its online items, of which this cycle saw only the rest.
-void TcadMonitorCozimar::FechaPedidoAtual() {
-    if (auto retomado = retomados.find(agrupa);
+// Settles the order being imported over `itens`, the items this cycle stored. An order
+// completed after an earlier import is settled over all of its online items instead.
+void TcadMonitorCozimar::FechaPedidoAtual(const PedidoOnline& pedido,
+                                          const std::vector<acerto::Item>& itens) {
+    if (auto retomado = retomados.find(pedido);
         retomado != retomados.end() && retomado->second.numero == cod_sistema) {
-        _total = retomado->second.total;
-        _troco = retomado->second.troco;
-        _entrega = retomado->second.entrega;
+        AcertaOuRetem(pedido, cod_sistema, retomado->second.itens);
+        return;
     }
-    AcertaOuRetem(agrupa, cod_sistema);
+    AcertaOuRetem(pedido, cod_sistema, itens);
 }
 
-// Settles local order `numero` of online order `cod` from the running amounts. An order whose
-// amounts cannot be written (an overflowing total) is reported and left unsettled; nothing
-// else depends on it, and the next import tries again.
-void TcadMonitorCozimar::AcertaOuRetem(const std::string& cod, int32_t numero) {
+// Settles local order `numero` of online order `pedido` over `itens`. An order whose amounts
+// cannot be written (an overflowing total) or that a rule of the ERP refuses is reported and
+// left unsettled; nothing else depends on it, and the next import tries again.
+void TcadMonitorCozimar::AcertaOuRetem(const PedidoOnline& pedido, int32_t numero,
+                                       const std::vector<acerto::Item>& itens) {
     try {
-        fechaPedido(numero);
+        fechaPedido(numero, itens);
     } catch (const std::exception& erro) {
         if (!platform::IsRowDataError(erro)) throw;
-        Retem(convencoes::kPedidoRetido + cod + ": " + erro.what());
+        Retem(convencoes::kPedidoRetido + pedido.Texto(), erro.what());
         retomarPedidos = true;
     }
 }
 
-// Sets online order `cod` aside for this cycle because of its item `codigo`. It stays pending
-// online, and the next import resumes it under the number its stored items carry.
-void TcadMonitorCozimar::RetemPedido(const std::string& cod, int64_t codigo,
+// Sets online order `pedido` aside for this cycle because of its item `codigo`. It stays
+// pending online, and the next import resumes it under the number its stored items carry.
+void TcadMonitorCozimar::RetemPedido(const PedidoOnline& pedido, int64_t codigo,
                                      const std::string& motivo) {
-    Retem(convencoes::kPedidoRetido + cod + " ITEM " + std::to_string(codigo) + ": " + motivo);
+    Retem(convencoes::kPedidoRetido + (pedido.cod ? pedido.Texto() + " " : "") + "ITEM " +
+              std::to_string(codigo),
+          motivo);
     retomarPedidos = true;
-}
-
-void TcadMonitorCozimar::Retem(const std::string& linha) {
-    Gravalog(linha);
-    ++resumo.retidos;
 }

@@ -12,18 +12,21 @@
 //     written by the import (tela "APP") that were never settled.
 // An order of the first kind is completed by the import loop under its own number and settled
 // there from its online items; an order of the second kind is settled here. Orders with no
-// item stored are new and take the normal road.
+// item stored are new and take the normal road. An item without an order code is an order of
+// its own: it can only be of the second kind, and is settled over itself.
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "platform/Exception.h"
-#include "platform/sysutils/SysUtils.h"
 
 using platform::dataset::Query;
 
@@ -32,11 +35,6 @@ namespace {
 // The longest list one "in (...)" carries, so that a large backlog never makes a statement
 // beyond the server's packet size.
 constexpr std::size_t kLote = 500;
-
-struct ItemOnline {
-    int64_t codigo = 0;
-    double total = 0, troco = 0, entrega = 0;
-};
 
 // Runs `inicio` followed by each batch of `valores` as a list and a closing ")", and hands
 // every row of the results to `linha`.
@@ -56,12 +54,14 @@ void ConsultaEmLotes(Query& query, const std::string& inicio, const std::vector<
     }
 }
 
-// An online order code as the import's grouping writes it (decimal text), as a number.
-bool CodigoDoPedido(const std::string& texto, int64_t& cod) {
-    int32_t valor = 0;
-    if (texto.empty() || !platform::TryStrToInt(texto, valor)) return false;
-    cod = valor;
-    return true;
+// Reads one online item of a search: its order and its amounts.
+std::pair<TcadMonitorCozimar::PedidoOnline, acerto::Item> ItemOnline(Query& q) {
+    const auto& cod = q.FieldByName("cod");
+    return {TcadMonitorCozimar::PedidoOnline::De(
+                cod.IsNull() ? std::nullopt : std::optional<int64_t>(cod.AsInteger()),
+                q.FieldByName("codigo").AsInteger()),
+            acerto::Item{q.FieldByName("total").AsFloat(), q.FieldByName("troco").AsFloat(),
+                         q.FieldByName("taxaentrega").AsFloat()}};
 }
 
 }  // namespace
@@ -72,85 +72,76 @@ void TcadMonitorCozimar::RetomaPedidos() {
     std::set<int64_t> pedidos;
     std::set<int64_t> pendentes;
     for (qpedidoext.First(); !qpedidoext.Eof(); qpedidoext.Next()) {
-        int64_t cod = 0;
-        if (CodigoDoPedido(qpedidoext.FieldByName("cod").AsString(), cod)) pedidos.insert(cod);
+        const auto& cod = qpedidoext.FieldByName("cod");
+        if (!cod.IsNull()) pedidos.insert(cod.AsInteger());
         pendentes.insert(qpedidoext.FieldByName("codigo").AsInteger());
     }
     qpedidoext.First();
 
-    // ... and those of local items the import wrote but never settled.
+    // ... and those of local items the import wrote but never settled; an item without an
+    // order code is its whole order already.
     std::vector<int64_t> naoAcertados;
     qretoma.Close();
-    qretoma.SetText(
-        "select distinct id_integracao from items_atendimento where tela = \"APP\" and receber "
-        "is null and id_integracao is not null");
+    qretoma.SetText(consultas::kNaoAcertados);
     qretoma.Open();
     for (qretoma.First(); !qretoma.Eof(); qretoma.Next())
         naoAcertados.push_back(qretoma.FieldByIndex(0).AsInteger());
     qretoma.Close();
-    ConsultaEmLotes(qretomaext,
-                    "select distinct cod from items_atendimento where cod is not null and "
-                    "codigo in (",
-                    naoAcertados, ")",
-                    [&](Query& q) { pedidos.insert(q.FieldByIndex(0).AsInteger()); });
-    if (pedidos.empty()) return;
-
     // Every online item of those orders, in item order, which is the order the settlement
     // takes the change-for amount and the fee from.
-    std::map<int64_t, std::vector<ItemOnline>> itens;
+    std::map<PedidoOnline, std::vector<acerto::Item>> itens;
+    std::map<PedidoOnline, std::vector<int64_t>> codigosDoPedido;
     std::vector<int64_t> codigos;
-    ConsultaEmLotes(qretomaext,
-                    "select codigo, cod, total, troco, taxaentrega from items_atendimento where "
-                    "cod in (",
-                    std::vector<int64_t>(pedidos.begin(), pedidos.end()), ") order by cod, codigo",
-                    [&](Query& q) {
-                        ItemOnline item;
-                        item.codigo = q.FieldByName("codigo").AsInteger();
-                        item.total = q.FieldByName("total").AsFloat();
-                        item.troco = q.FieldByName("troco").AsFloat();
-                        item.entrega = q.FieldByName("taxaentrega").AsFloat();
-                        itens[q.FieldByName("cod").AsInteger()].push_back(item);
-                        codigos.push_back(item.codigo);
+    ConsultaEmLotes(qretomaext, consultas::kItensOnlinePorItem, naoAcertados, ")", [&](Query& q) {
+        auto [pedido, item] = ItemOnline(q);
+        if (pedido.cod) {
+            pedidos.insert(*pedido.cod);
+            return;
+        }
+        itens[pedido].push_back(item);
+        codigosDoPedido[pedido].push_back(pedido.item);
+        codigos.push_back(pedido.item);
+    });
+    ConsultaEmLotes(qretomaext, consultas::kItensOnlinePorPedido,
+                    std::vector<int64_t>(pedidos.begin(), pedidos.end()),
+                    consultas::kOrdemDosItensOnline, [&](Query& q) {
+                        auto [pedido, item] = ItemOnline(q);
+                        itens[pedido].push_back(item);
+                        codigosDoPedido[pedido].push_back(q.FieldByName("codigo").AsInteger());
+                        codigos.push_back(q.FieldByName("codigo").AsInteger());
                     });
+    if (itens.empty()) return;
 
     // Which of them are stored locally, and under which number.
     std::map<int64_t, int32_t> numeroDoItem;
-    ConsultaEmLotes(qretoma,
-                    "select id_integracao, cod from items_atendimento where id_integracao in (",
-                    codigos, ")", [&](Query& q) {
-                        numeroDoItem[q.FieldByIndex(0).AsInteger()] =
-                            static_cast<int32_t>(q.FieldByIndex(1).AsInteger());
-                    });
+    ConsultaEmLotes(qretoma, consultas::kItensLocaisPorItem, codigos, ")", [&](Query& q) {
+        numeroDoItem[q.FieldByIndex(0).AsInteger()] =
+            static_cast<int32_t>(q.FieldByIndex(1).AsInteger());
+    });
 
-    for (const auto& [cod, itensDoPedido] : itens) {
+    for (const auto& [pedidoOnline, itensDoPedido] : itens) {
         PedidoRetomado pedido;
+        pedido.itens = itensDoPedido;
         bool gravado = false;
         bool faltaPendente = false;
-        for (const ItemOnline& item : itensDoPedido) {
-            auto numero = numeroDoItem.find(item.codigo);
+        for (int64_t codigo : codigosDoPedido[pedidoOnline]) {
+            auto numero = numeroDoItem.find(codigo);
             if (numero != numeroDoItem.end()) {
                 // An order split by an older version is completed and settled under its first
                 // number; its items under the other number are left as they are (settling them
                 // too would make the ERP collect the order twice).
                 if (!gravado || numero->second < pedido.numero) pedido.numero = numero->second;
                 gravado = true;
-            } else if (pendentes.count(item.codigo)) {
+            } else if (pendentes.count(codigo)) {
                 faltaPendente = true;
             }
-            pedido.total += item.total;
-            pedido.troco = item.troco;
-            pedido.entrega = item.entrega;
         }
         if (!gravado) continue;
 
-        const std::string codigo = std::to_string(cod);
         if (faltaPendente) {
-            retomados[codigo] = pedido;  // the import loop stores the rest and settles it
+            retomados[pedidoOnline] = pedido;  // the import loop stores the rest and settles it
             continue;
         }
-        _total = pedido.total;
-        _troco = pedido.troco;
-        _entrega = pedido.entrega;
-        AcertaOuRetem(codigo, pedido.numero);
+        AcertaOuRetem(pedidoOnline, pedido.numero, pedido.itens);
     }
 }

@@ -25,9 +25,8 @@ void TcadMonitorCozimar::Sincroniza() {
     tipoatendimento = 0;
     _cpf.clear();
     cod_sistema = 0;
-    agrupa.clear();
-    _total = _troco = _entrega = _totaux = 0;
     resumo = {};
+    ++ciclo;
 
     // The closing step: both connections end with the cycle, whatever happens in it.
     platform::ScopeExit desconecta([this] {

@@ -1,30 +1,16 @@
-// Order settlement: the amount to receive and the change of one imported order, written into
-// every local item row of that order.
+// Order settlement: the amount to receive and the change of one imported order, worked out from
+// its items (sync/Acerto.h) and written into every local item row of that order.
 
 #include <string>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 
-void TcadMonitorCozimar::fechaPedido(int32_t cod) {
-    double receber = 0;
-    double troco = 0;
-    if (_troco > 0) {
-        // The customer hands over the change-for amount; the change is what is left of it after
-        // the items and then the delivery fee.
-        receber = _troco;
-        _totaux = _total;
-        troco = _troco - _totaux;
-        troco = troco - _entrega;
-    } else {
-        receber = _total + _entrega;
-        troco = 0;
-    }
-
+void TcadMonitorCozimar::fechaPedido(int32_t cod, const std::vector<acerto::Item>& itens) {
+    const acerto::Resultado acerto = acerto::Acerta(itens);
     qauxi.Close();
-    qauxi.SetText(
-        "update items_atendimento    set receber = :total,        troco = :troco  where cod = " +
-        std::to_string(cod));
-    qauxi.ParamByName("total").SetFloat(receber);
-    qauxi.ParamByName("troco").SetFloat(troco);
+    qauxi.SetText(consultas::kAcertaPedido + std::to_string(cod));
+    qauxi.ParamByName("total").SetFloat(acerto.receber);
+    qauxi.ParamByName("troco").SetFloat(acerto.troco);
     qauxi.ExecSQL();
 }

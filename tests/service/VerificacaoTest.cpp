@@ -59,11 +59,13 @@ TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingA
     // neighbourhood to publish; lines of rows held back, some of them no longer pending.
     m.online.Executa(
         "insert into items_atendimento(codigo, cod, sincronizado) values (11, 5, 'N'), "
-        "(12, 5, 'N'), (13, 6, 'N'), (14, 7, 'S');"
+        "(12, 5, 'N'), (13, 6, 'N'), (14, 7, 'S'), (15, 8, 'S'), (16, null, 'S');"
         "insert into usuario(codigo, nome, sincronizado) values (3, 'Ana', 'N'), (4, 'Bia', 'S')");
     m.local.Executa(
         "insert into items_atendimento(cod, tela, receber) values (900, 'APP', null), "
         "(900, 'APP', null), (901, 'APP', 10), (902, 'BALCAO', null);"
+        "insert into items_atendimento(cod, tela, receber, id_integracao) values "
+        "(903, 'APP', null, 15), (904, 'APP', null, 16);"
         "insert into bairro(codigo, nome, sincronizado) values (1, 'Centro', 'N');"
         "insert into quadrante(codigo, taxa, sincronizado) values (4, 5, 'N');"
         "insert into bairro(codigo, nome, quadrante, sincronizado) values (2, 'Vila', 4, 'S'),"
@@ -78,7 +80,11 @@ TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingA
         "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO 7 ITEM 14: y'),"
         "(current_date - interval 3 day, current_time, 'MONITORPEDIDOCOZIMAR', "
         " 'PEDIDO RETIDO 6 ITEM 13: old'),"
-        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'CLIENTE RETIDO 3: cpf'),"
+        "(now() - interval 30 hour, now() - interval 30 hour, 'MONITORPEDIDOCOZIMAR', "
+        " 'CLIENTE RETIDO 3: cpf'),"
+        // Orders that could not be settled: one with a code, one item without.
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO 8: Invalid'),"
+        "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'PEDIDO RETIDO ITEM 16: Invalid'),"
         // Pending: neighbourhood 2 through its zone, 1 on its own flag, product 9 through a
         // price item; neighbourhood 3 and photo 8 went online since.
         "(current_date, current_time, 'MONITORPEDIDOCOZIMAR', 'BAIRRO RETIDO 2: nome'),"
@@ -100,9 +106,13 @@ TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingA
     } contagens[] = {
         {"online orders not imported", "2 (3 items)"}, {"online sign-ups not imported", "1"},
         {"neighbourhoods and zones to publish", "2"},  {"photos to publish", "0"},
-        {"imported orders not settled", "1"},          {"order items held back (last day)", "1"},
-        {"sign-ups held back (last day)", "1"},        {"neighbourhoods held back (last day)", "2"},
-        {"products held back (last day)", "1"},        {"photos held back (last day)", "0"},
+        {"imported orders not settled", "3"},
+        {"order items held back (last 36 hours)", "1"},
+        {"orders not settled held back (last 36 hours)", "2"},
+        {"sign-ups held back (last 36 hours)", "1"},
+        {"neighbourhoods held back (last 36 hours)", "2"},
+        {"products held back (last 36 hours)", "1"},
+        {"photos held back (last 36 hours)", "0"},
     };
     for (const auto& c : contagens) EXPECT_EQ(ValorDe(r.texto, c.rotulo), c.valor) << r.texto;
     EXPECT_TRUE(Contem(r.texto, "Result: ready")) << r.texto;

@@ -290,7 +290,7 @@ TEST(EnviaProdutosTest, RefusedOnlineRowLeavesItsProductPendingForTheNextCycle) 
         m.online.Executa(std::string("create trigger recusa before insert on produtos for each "
                                      "row if ") +
                          caso.recusa +
-                         " then signal sqlstate '45000' set message_text = 'produto recusado'; "
+                         " then signal sqlstate '40001' set message_text = 'produto recusado'; "
                          "end if");
         // The pump runs at the top of the first row, before anything is written online.
         std::optional<std::string> linhasNoBombeamento;

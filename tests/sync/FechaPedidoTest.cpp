@@ -34,11 +34,8 @@ TEST(FechaPedidoTest, WritesAmountToReceiveAndChangeIntoEveryItemOfTheOrder) {
         ++cod;
         m.local.Executa("insert into items_atendimento (cod, total) values (" +
                         std::to_string(cod) + ", 30), (" + std::to_string(cod) + ", 12.5)");
-        m.modulo->_total = caso.total;
-        m.modulo->_troco = caso.troco;
-        m.modulo->_entrega = caso.entrega;
-
-        m.modulo->fechaPedido(cod);
+        // The order's amounts as one item carries them; the arithmetic's cases are AcertoTest's.
+        m.modulo->fechaPedido(cod, {{caso.total, caso.troco, caso.entrega}});
 
         const std::string esperado = std::string(caso.receber) + "|" + caso.trocoEsperado;
         std::vector<std::string> linhas;
@@ -50,7 +47,7 @@ TEST(FechaPedidoTest, WritesAmountToReceiveAndChangeIntoEveryItemOfTheOrder) {
     }
 
     // A number under which no item was stored changes nothing.
-    m.modulo->fechaPedido(12345);
+    m.modulo->fechaPedido(12345, {{10, 0, 0}});
     EXPECT_EQ(m.local.Valor("select count(*) from items_atendimento where cod = 999 and "
                             "receber is null and troco is null"),
               "1");

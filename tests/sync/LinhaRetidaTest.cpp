@@ -1,9 +1,10 @@
 // Online orders whose own data the service cannot read, or the ERP cannot take, are held back
-// whole and reported every cycle, while the orders behind them flow; once mended online they are
+// whole and reported once, while the orders behind them flow; once mended online they are
 // completed under the number their stored items carry and settled over all of their items.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,9 @@ TEST(LinhaRetidaTest, PoisonItemHoldsItsOrderBackWhileLaterOrdersFlowUntilMended
         m.modulo->Sincroniza();
         m.modulo->Sincroniza();
 
-        // Reported in each cycle; the order behind it is stored and settled.
-        EXPECT_EQ(Retidos(m), std::vector<std::string>(2, caso.erro));
+        // Reported once, counted in each cycle; the order behind it is stored and settled.
+        EXPECT_EQ(Retidos(m), std::vector<std::string>(1, caso.erro));
+        EXPECT_EQ(m.modulo->resumo.retidos, 1);
         EXPECT_EQ(Valor(m.local, "select receber from items_atendimento where id_integracao = 13"),
                   "10");
         EXPECT_EQ(Valor(m.online, "select sincronizado from items_atendimento where codigo = 12"),
@@ -102,7 +104,7 @@ TEST(LinhaRetidaTest, PoisonItemHoldsItsOrderBackWhileLaterOrdersFlowUntilMended
         if (overflow) m.online.Executa("update items_atendimento set total = 10 where codigo = 11");
         m.modulo->Sincroniza();
 
-        EXPECT_EQ(Retidos(m).size(), 2u);
+        EXPECT_EQ(Retidos(m).size(), 1u);
         EXPECT_EQ(Linhas(m.local, "select a.cod = b.cod, a.receber, b.receber from "
                                   "items_atendimento a, items_atendimento b where "
                                   "a.id_integracao = 11 and b.id_integracao = 12"),
@@ -110,6 +112,29 @@ TEST(LinhaRetidaTest, PoisonItemHoldsItsOrderBackWhileLaterOrdersFlowUntilMended
         EXPECT_EQ(Valor(m.online, "select count(*) from items_atendimento where sincronizado = 'N'"),
                   "0");
     }
+}
+
+TEST(LinhaRetidaTest, HeldRowIsReportedAgainOnlyWhenItsMessageChangesOrTheIntervalPasses) {
+    teste::ModuloTeste m;
+    m.online.Executa("set session sql_mode = 'ALLOW_INVALID_DATES'");
+    Item(m.online, 12, 500, "data = '2026-00-10'");
+    const std::string linha =
+        "PEDIDO RETIDO 500 ITEM 12: '2026-00-10' is not a valid date and time";
+    const std::string outra =
+        "PEDIDO RETIDO 500 ITEM 12: '2026-05-00' is not a valid date and time";
+
+    for (int ciclo = 0; ciclo < 3; ++ciclo) m.modulo->Sincroniza();
+    EXPECT_EQ(Retidos(m), (std::vector<std::string>{linha}));
+
+    m.online.Executa("update items_atendimento set data = '2026-05-00' where codigo = 12");
+    m.modulo->Sincroniza();
+    m.modulo->Sincroniza();
+    EXPECT_EQ(Retidos(m), (std::vector<std::string>{linha, outra}));
+
+    m.modulo->intervaloRetido = std::chrono::steady_clock::duration::zero();
+    m.modulo->Sincroniza();
+    EXPECT_EQ(Retidos(m), (std::vector<std::string>{linha, outra, outra}));
+    EXPECT_EQ(m.modulo->resumo.retidos, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -34,7 +35,7 @@ std::string Marca(int codigo) {
 // a plain pending item.
 void ItemOnline(teste::BancoTeste& online, int codigo, int cod, Colunas colunas = {}) {
     colunas["codigo"] = std::to_string(codigo);
-    colunas["cod"] = std::to_string(cod);
+    colunas.try_emplace("cod", std::to_string(cod));  // "NULL" for an item without one
     colunas.try_emplace("produto", "100");
     colunas.try_emplace("nomeproduto", "'Pizza'");
     colunas.try_emplace("quantidade", "1");
@@ -407,6 +408,87 @@ TEST_F(RecebePedidosTest, FailedDuplicateCheckHoldsTheWholeOrderBackUntilTheNext
     EXPECT_EQ(Locais("cod, receber").at(0), "11|900|20");
     EXPECT_EQ(Locais("cod, receber").at(1), "12|900|20");
     EXPECT_EQ(PendentesOnline(), "0");
+}
+
+TEST_F(RecebePedidosTest, ItemWithoutOrderCodeIsAnOrderOfItsOwnAndIsSettled) {
+    // Item 20 was stored by an earlier import that died before settling it.
+    m.local.Executa(
+        "insert into items_atendimento (id_integracao, cod, total, tela) values (20, 900, 8, "
+        "'APP')");
+    ItemOnline(m.online, 20, 0, {{"cod", "NULL"}, {"total", "8"}, {"sincronizado", "'S'"}});
+    ItemOnline(m.online, 11, 0, {{"cod", "NULL"}, {"total", "10"}, {"taxaentrega", "5"}});
+    ItemOnline(m.online, 12, 0, {{"cod", "NULL"}, {"total", "20"}, {"troco", "50"}});
+    ItemOnline(m.online, 13, 500, {{"total", "7"}});
+    ItemOnline(m.online, 14, 500, {{"total", "3"}, {"troco", "NULL"}, {"taxaentrega", "NULL"}});
+
+    Recebe();
+    Recebe();
+
+    const auto numeros = Numeros();
+    ASSERT_EQ(numeros.size(), 3u);
+    EXPECT_EQ(Locais("cod, receber, troco"),
+              (std::vector<std::string>{"11|" + numeros[0] + "|15|0",
+                                        "12|" + numeros[1] + "|50|30",
+                                        "13|" + numeros[2] + "|10|0",
+                                        "14|" + numeros[2] + "|10|0", "20|900|8|0"}));
+    EXPECT_EQ(PendentesOnline(), "0");
+}
+
+TEST_F(RecebePedidosTest, OrderARuleOfTheErpRefusesIsHeldWhileTheRestGoesOnUntilItPasses) {
+    m.local.Executa(
+        "create trigger caixa before insert on items_atendimento for each row if "
+        "new.id_integracao = 12 then signal sqlstate '45000' set message_text = 'caixa "
+        "fechado'; end if");
+    ItemOnline(m.online, 11, 500);
+    ItemOnline(m.online, 12, 500);
+    ItemOnline(m.online, 13, 501);
+
+    m.modulo->Sincroniza();
+    m.modulo->Sincroniza();
+
+    EXPECT_EQ(Linhas(m.online, "select codigo, sincronizado from items_atendimento order by 1"),
+              (std::vector<std::string>{"11|S", "12|N", "13|S"}));
+    const auto log = m.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PEDIDO RETIDO 500 ITEM 12: caixa fechado"), 1);
+    EXPECT_EQ(m.modulo->resumo.retidos, 1);
+
+    m.local.Executa("drop trigger caixa");
+    m.modulo->Sincroniza();
+    const auto locais = Locais("cod, receber");
+    ASSERT_EQ(locais.size(), 3u);
+    EXPECT_EQ(locais[0].substr(2), locais[1].substr(2));
+    EXPECT_EQ(locais[1].substr(locais[1].rfind('|')), "|20");
+    EXPECT_EQ(PendentesOnline(), "0");
+}
+
+TEST_F(RecebePedidosTest, LockWaitEndsThePhaseHoldingNothingAndTheNextCyclePasses) {
+    // An ERP clerk holds the customer's row the order's address refresh writes.
+    m.local.Executa("insert into cliente (codigo, id_internet, opcao) values (1, 77, 'CLIENTE')");
+    m.online.Executa("insert into enderecos (codigo, rua) values (1, 'Rua A')");
+    ItemOnline(m.online, 11, 500, {{"usuario", "77"}, {"endereco", "1"}});
+    ItemOnline(m.online, 12, 501);
+    platform::dataset::Query sessao(m.modulo->con);
+    sessao.SetText("set session innodb_lock_wait_timeout = 1");
+    sessao.ExecSQL();
+    platform::dataset::Connection balconista;
+    balconista.SetSettings(m.local.Ajustes());
+    platform::dataset::Query trava(balconista);
+    trava.SetText("start transaction");
+    trava.ExecSQL();
+    trava.SetText("select codigo from cliente where codigo = 1 for update");
+    trava.Open();
+    trava.Close();
+
+    EXPECT_THROW(Recebe(), std::exception);
+    EXPECT_EQ(m.modulo->resumo.retidos, 0);
+    for (const auto& linha : m.Log()) EXPECT_FALSE(linha.starts_with("PEDIDO RETIDO")) << linha;
+    EXPECT_EQ(PendentesOnline(), "2");
+
+    trava.SetText("rollback");
+    trava.ExecSQL();
+    Recebe();
+    EXPECT_EQ(PendentesOnline(), "0");
+    EXPECT_EQ(Locais("cod").size(), 2u);
 }
 
 TEST_F(RecebePedidosTest, BrokenTableFailsThePhaseEveryCycleAndLosesNothing) {

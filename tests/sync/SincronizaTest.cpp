@@ -158,21 +158,11 @@ TEST(SincronizaTest, ValuesHandedBetweenPhasesStartEmptyInEveryCycle) {
     modulo.tipoatendimento = 4;
     modulo._cpf = "123.456.789-09";
     modulo.cod_sistema = 77;
-    modulo.agrupa = "S";
-    modulo._total = 10.5;
-    modulo._troco = 2;
-    modulo._entrega = 3;
-    modulo._totaux = 4;
 
     modulo.Sincroniza();
     EXPECT_EQ(modulo.tipoatendimento, 0);
     EXPECT_EQ(modulo._cpf, "");
     EXPECT_EQ(modulo.cod_sistema, 0);
-    EXPECT_EQ(modulo.agrupa, "");
-    EXPECT_EQ(modulo._total, 0.0);
-    EXPECT_EQ(modulo._troco, 0.0);
-    EXPECT_EQ(modulo._entrega, 0.0);
-    EXPECT_EQ(modulo._totaux, 0.0);
 }
 
 TEST(SincronizaTest, FailedPhotoPushLeavesTheFourPhasesAfterItRunning) {

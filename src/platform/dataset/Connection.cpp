@@ -27,18 +27,6 @@ constexpr const char* kSessionInit =
 
 std::once_flag libraryInit;
 
-// A statement the server refused for the data of its row: SQLSTATE classes 22 (data exception:
-// out of range, incorrect value, data too long) and 23 (integrity: NULL into NOT NULL,
-// duplicate key), and the refusals MariaDB reports under the general class (an incorrect value
-// for a column, an incorrect value of a function). A column without a default that a statement
-// leaves out (1364) is the table's fault, not the row's: it fails every row alike.
-ErrorKind KindOf(unsigned int code, const char* sqlstate) {
-    const std::string_view state(sqlstate ? sqlstate : "");
-    if (state.starts_with("22") || state.starts_with("23")) return ErrorKind::RowData;
-    if (code == 1366 || code == 1525) return ErrorKind::RowData;
-    return ErrorKind::Transient;
-}
-
 }  // namespace
 
 const ColumnInfo* TableInfo::Find(std::string_view column) const {
@@ -126,7 +114,8 @@ void Connection::DropLocked() {
 void Connection::FailLocked() {
     std::string message = mysql_error(mysql_.get());
     unsigned int code = mysql_errno(mysql_.get());
-    const ErrorKind kind = KindOf(code, mysql_sqlstate(mysql_.get()));
+    const char* sqlstate = mysql_sqlstate(mysql_.get());
+    const ErrorKind kind = KindOfServerError(code, sqlstate ? sqlstate : "");
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR)
         DropLocked();
     throw Exception(message, kind);
