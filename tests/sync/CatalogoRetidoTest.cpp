@@ -112,7 +112,8 @@ TEST(CatalogoRetidoTest, PoisonRowIsSetAsideWhileTheRestIsPublishedAndOrdersFlow
 
             m.modulo->Sincroniza();
 
-            EXPECT_EQ(Falhas(m), std::vector<std::string>(ciclo, linha));
+            // Written when first held, counted in every cycle.
+            EXPECT_EQ(Falhas(m), std::vector<std::string>(1, linha));
             EXPECT_EQ(m.modulo->resumo.retidos, 1);
             EXPECT_EQ(Valor(m.online, caso.publicado), caso.antes);
             EXPECT_EQ(Valor(m.local, caso.pendentes), caso.retido);
@@ -126,7 +127,7 @@ TEST(CatalogoRetidoTest, PoisonRowIsSetAsideWhileTheRestIsPublishedAndOrdersFlow
         m.local.Executa(caso.conserta);
         m.modulo->Sincroniza();
 
-        EXPECT_EQ(Falhas(m).size(), 2u);
+        EXPECT_EQ(Falhas(m).size(), 1u);
         EXPECT_EQ(m.modulo->resumo.retidos, 0);
         EXPECT_EQ(Valor(m.online, caso.publicado), caso.depois);
         EXPECT_EQ(Valor(m.local, caso.pendentes), "");

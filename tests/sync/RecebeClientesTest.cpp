@@ -474,11 +474,8 @@ TEST_F(RecebeClientesTest, AccountWhoseDataIsRefusedIsSetAsideEachCycleUntilMend
         // Stored once, found again by its online code in the next cycle.
         EXPECT_EQ(m.local.Valor("select count(*) from cliente where id_internet = 2"), "1");
         EXPECT_EQ(modulo.resumo.retidos, 2);
-        // One line per account set aside and per cycle, and no phase failed.
-        auto linhas = LinhasQueComecam("CLIENTE RETIDO");
-        EXPECT_EQ(linhas.size(), 2u * ciclo);
-        linhas.resize(2);
-        EXPECT_EQ(linhas, retidos);
+        // One line per account set aside when first held, and no phase failed.
+        EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO"), retidos);
         EXPECT_TRUE(LinhasQueComecam("ERRO").empty());
     }
     EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "3");
@@ -493,7 +490,7 @@ TEST_F(RecebeClientesTest, AccountWhoseDataIsRefusedIsSetAsideEachCycleUntilMend
     }
     EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "4");
     EXPECT_EQ(m.local.Valor("select cpf from cliente where id_internet = 1"), "111.111.111-11");
-    EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO").size(), 4u);
+    EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO").size(), 2u);
     EXPECT_EQ(modulo.resumo.retidos, 0);
 }
 
