@@ -498,7 +498,7 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
         }
     };
     conta("online orders not imported", online,
-          "select concat(count(distinct cod), ' (', count(*), "
+          "select concat(count(distinct cod) + coalesce(sum(cod is null), 0), ' (', count(*), "
           "if(count(*) = 1, ' item)', ' items)')) from items_atendimento "
           "where sincronizado = 'N'");
     conta("online sign-ups not imported", online,

@@ -55,11 +55,13 @@ std::vector<teste::Linha> Somas(teste::BancoTeste& banco) {
 
 TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingAnything) {
     teste::ModuloTeste m({}, false);
-    // Two online orders of three items, one sign-up; an imported order still unsettled; a
-    // neighbourhood to publish; lines of rows held back, some of them no longer pending.
+    // Four online orders of five items (two items without an order code), one sign-up;
+    // imported orders still unsettled; a neighbourhood to publish; lines of rows held back, some
+    // of them no longer pending.
     m.online.Executa(
         "insert into items_atendimento(codigo, cod, sincronizado) values (11, 5, 'N'), "
-        "(12, 5, 'N'), (13, 6, 'N'), (14, 7, 'S'), (15, 8, 'S'), (16, null, 'S');"
+        "(12, 5, 'N'), (13, 6, 'N'), (14, 7, 'S'), (15, 8, 'S'), (16, null, 'S'), (17, null, 'N'),"
+        " (18, null, 'N');"
         "insert into usuario(codigo, nome, sincronizado) values (3, 'Ana', 'N'), (4, 'Bia', 'S')");
     m.local.Executa(
         "insert into items_atendimento(cod, tela, receber) values (900, 'APP', null), "
@@ -104,7 +106,7 @@ TEST(VerificacaoTest, SoundDatabasesPassAndWhatIsWaitingIsCountedWithoutWritingA
         const char* rotulo;
         const char* valor;
     } contagens[] = {
-        {"online orders not imported", "2 (3 items)"}, {"online sign-ups not imported", "1"},
+        {"online orders not imported", "4 (5 items)"}, {"online sign-ups not imported", "1"},
         {"neighbourhoods and zones to publish", "2"},  {"photos to publish", "0"},
         {"imported orders not settled", "3"},
         {"order items held back (last 36 hours)", "1"},

@@ -494,6 +494,27 @@ TEST_F(RecebeClientesTest, AccountWhoseDataIsRefusedIsSetAsideEachCycleUntilMend
     EXPECT_EQ(modulo.resumo.retidos, 0);
 }
 
+TEST_F(RecebeClientesTest, SignUpARuleOfTheErpRefusesIsSetAsideUntilTheRuleLetsItPass) {
+    m.local.Executa(
+        "create trigger regra before insert on cliente for each row if new.razao = 'RECUSADO' "
+        "then signal sqlstate '45000' set message_text = 'cadastro bloqueado'; end if");
+    Pendente({1, "Recusado", "11111111111"});
+    Pendente({2, "Dois", "22222222222"});
+
+    modulo.Sincroniza();
+    modulo.Sincroniza();
+
+    EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO"),
+              (std::vector<std::string>{"CLIENTE RETIDO 1: cadastro bloqueado"}));
+    EXPECT_TRUE(LinhasQueComecam("ERRO").empty());
+    EXPECT_EQ(Marca(1), (Linha{"N", std::nullopt}));
+    EXPECT_EQ(Marca(2), (Linha{"S", LocalDe(2)}));
+
+    m.local.Executa("drop trigger regra");
+    modulo.Sincroniza();
+    EXPECT_EQ(Marca(1), (Linha{"S", LocalDe(1)}));
+}
+
 TEST_F(RecebeClientesTest, SignUpsSetAsideOrStoredWithoutTheirDatesLetTheCycleImportItsOrders) {
     m.local.Executa(
         "alter table cliente add constraint cpf_valido check (cpf <> '000.000.000-00')");
