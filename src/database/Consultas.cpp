@@ -190,7 +190,12 @@ const std::string kPedidoStatus = Linhas({
     "   and coalesce(i.id_integracao,0) > 0",
 });
 
-const std::string kStatusItemExt = "update items_atendimento    set status = :status where codigo = :codigo";
+const std::string kStatusItemExt = "update items_atendimento    set status = ";
+
+std::string StatusItem(const std::string& status, int64_t idIntegracao) {
+    return kStatusItemExt + platform::dataset::QuotedStr(status) +
+           " where codigo = " + std::to_string(idIntegracao);
+}
 
 const std::string kMarcaStatus =
     "update items_atendimento i set i.status_integracao = \"I\" where i.codigo = :codigo and "

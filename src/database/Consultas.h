@@ -44,7 +44,6 @@ extern const std::string kMarcaItensTabela;  // produto, lidos
 extern const std::string kFotos;             // qfotos: the pending photos, with foto_lida
 extern const std::string kFotoExt;           // the online photo, parameter codigo
 extern const std::string kMarcaFoto;         // codigo, lido (foto_lida)
-extern const std::string kStatusItemExt;     // the online item's status: status, codigo
 extern const std::string kMarcaStatus;       // codigo, lido (status_lido)
 extern const std::string kMarcaUsuario;      // cod, ultima_atualizacao, codigo, lido
 extern const std::string kStatusClientes;    // the customers whose state is to be sent
@@ -54,6 +53,8 @@ extern const std::string kStatusClientes;    // the customers whose state is to 
 // id_internet and ativo, as kStatusClientes reads it in cliente_lido).
 std::string AtivoUsuario(const std::string& ativo, int64_t idInternet);
 std::string MarcaCliente(int64_t codigo, const std::string& lido);
+// The order status push's online statement: the item's status, by its online code.
+std::string StatusItem(const std::string& status, int64_t idIntegracao);
 
 Campos CamposParametros();
 Campos CamposTaxaEntrega();

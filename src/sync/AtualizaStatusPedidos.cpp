@@ -17,10 +17,10 @@ void TcadMonitorCozimar::AtualizaStatusPedidos() {
     qpedidostatus.First();
     while (!qpedidostatus.Eof()) {
         try {
-            qaux.SetText(consultas::kStatusItemExt);
-            qaux.ParamByName("status").SetString(qpedidostatus.FieldByName("status").AsString());
-            qaux.ParamByName("codigo").SetInteger(
-                qpedidostatus.FieldByName("id_integracao").AsInteger());
+            qaux.Close();
+            qaux.SetText(
+                consultas::StatusItem(qpedidostatus.FieldByName("status").AsString(),
+                                      qpedidostatus.FieldByName("id_integracao").AsInteger()));
             qaux.ExecSQL();
 
             // Online first, local flag second: a failure in between sends the same status again,

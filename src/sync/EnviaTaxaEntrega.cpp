@@ -53,7 +53,9 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
             qauxi.ParamByName("lido").SetString(qtaxaentrega.FieldByName("bairro_lido").AsString());
             qauxi.ExecSQL();
 
-            if (--pendentesDoQuadrante[quadrante] == 0) {
+            // A neighbourhood without a zone sent no zone's fee, so it marks none.
+            if (--pendentesDoQuadrante[quadrante] == 0 &&
+                !qtaxaentrega.FieldByName("quadrante").IsNull()) {
                 qauxi.SetText(consultas::kMarcaQuadrante);
                 qauxi.ParamByName("codigo").SetInteger(quadrante);
                 qauxi.ParamByName("lido").SetString(

@@ -167,7 +167,7 @@ TEST(EdicaoDuranteEnvioTest, EditMadeWhileTheRowIsSentGoesOutNextRun) {
         (m.modulo.get()->*caso.fase)();
 
         EXPECT_EQ((caso.consultaNoLocal ? m.local : m.online).Valor(caso.consulta),
-                  caso.esperado);
+                  std::string(caso.esperado));
         EXPECT_EQ((caso.editaNoLocal ? m.local : m.online).Valor(caso.pendentes), "0");
     }
 }
