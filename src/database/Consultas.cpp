@@ -94,8 +94,8 @@ const std::string kMarcaQuadrante =
 
 const std::string kDigestoProduto =
     Digesto({"p.nome", "p.controlasabor", "p.marca", "p.modelo", "p.situa_tribut_cofins",
-             "p.descricao", "p.multiplo", "p.grupo", "p.subgrupo", "p.ativo",
-             "p.destaque_internet", "p.mostrarnainternet"});
+             "p.descricao", "p.multiplo", "p.grupo", "p.subgrupo", "p.ativo", "p.destaque_internet",
+             "p.mostrarnainternet"});
 const std::string kDigestoItemTabela =
     Digesto({"i.valor", "i.valor_avista", "i.valor_atacado", "i.valor_minimo"});
 
@@ -149,9 +149,8 @@ const std::string kMarcaItensTabela =
 const std::string kDigestoFoto =
     Digesto({"fotos.codigo", "fotos.data", "fotos.cliente", "fotos.produto", "fotos.url"});
 
-const std::string kFotos =
-    "select codigo, data, cliente, produto, url, sincronizado, " + kDigestoFoto +
-    " as foto_lida from fotos where sincronizado = \"N\"";
+const std::string kFotos = "select codigo, data, cliente, produto, url, sincronizado, " +
+                           kDigestoFoto + " as foto_lida from fotos where sincronizado = \"N\"";
 
 const std::string kFotoExt = "select * from fotos where codigo = :codigo";
 
@@ -220,8 +219,8 @@ const std::string kDigestoUsuario =
     Digesto({"usuario.nome", "usuario.cpf", "usuario.telefone", "usuario.nascimento",
              "usuario.email", "usuario.data", "usuario.token"});
 
-const std::string kUsuarioExt = Linhas(
-    {"select *, " + kDigestoUsuario + " as usuario_lido", "from usuario", "where sincronizado = 'N'"});
+const std::string kUsuarioExt = Linhas({"select *, " + kDigestoUsuario + " as usuario_lido",
+                                        "from usuario", "where sincronizado = 'N'"});
 
 const std::string kMarcaUsuario =
     "update usuario set sincronizado = \"S\", cod = :cod, ultima_atualizacao = "

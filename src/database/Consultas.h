@@ -36,9 +36,9 @@ extern const std::string kPedidoExt;      // qpedidoext
 // The marks that set a row as sent. Each applies only while the row is still pending and its
 // digest (read as the select's `..._lido` column) is unchanged; a row edited meanwhile is left
 // pending and goes again next cycle. Parameters as named.
-extern const std::string kMarcaBairro;       // codigo, lido (bairro_lido)
-extern const std::string kMarcaQuadrante;    // codigo, lido (quadrante_lido)
-extern const std::string kMarcaProduto;      // codigo, lido (produto_lido)
+extern const std::string kMarcaBairro;     // codigo, lido (bairro_lido)
+extern const std::string kMarcaQuadrante;  // codigo, lido (quadrante_lido)
+extern const std::string kMarcaProduto;    // codigo, lido (produto_lido)
 // Marks the product's price items that were read: `lidos` lists "tabela:item_lido" by commas.
 extern const std::string kMarcaItensTabela;  // produto, lidos
 extern const std::string kFotos;             // qfotos: the pending photos, with foto_lida

@@ -37,8 +37,8 @@ void TcadMonitorCozimar::AtualizaStatusClientes() {
             // aside: it would fail again every cycle and, ending the cycle, hold back every
             // order. Anything else ends the phase.
             if (!platform::IsRowDataError(erro)) throw;
-            Retem(convencoes::kStatusClienteRetido + qauxi.FieldByName("codigo").AsString() +
-                  ": " + erro.what());
+            Retem(convencoes::kStatusClienteRetido + qauxi.FieldByName("codigo").AsString() + ": " +
+                  erro.what());
         }
         qauxi.Next();
     }

@@ -35,8 +35,8 @@ void TcadMonitorCozimar::AtualizaStatusPedidos() {
             // aside: it would fail again every cycle and, ending the cycle, hold back every
             // order. Anything else ends the phase.
             if (!platform::IsRowDataError(erro)) throw;
-            Retem(convencoes::kStatusItemRetido +
-                  qpedidostatus.FieldByName("codigo").AsString() + ": " + erro.what());
+            Retem(convencoes::kStatusItemRetido + qpedidostatus.FieldByName("codigo").AsString() +
+                  ": " + erro.what());
         }
         qpedidostatus.Next();
     }

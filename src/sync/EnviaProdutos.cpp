@@ -1,8 +1,9 @@
 // The product catalogue push: every changed product is written into the online catalogue once
 // for each brand whose price table of the product's model it falls under, with that table's four
 // prices, and once its last row is written the product and the price items read are marked as
-// sent, while they still hold what was read. A product any of whose online rows the online table refuses for its own data is set
-// aside for the cycle, still pending with its price items, and the push goes on with the next.
+// sent, while they still hold what was read. A product any of whose online rows the online table
+// refuses for its own data is set aside for the cycle, still pending with its price items, and the
+// push goes on with the next.
 
 #include <cstdint>
 #include <exception>
@@ -70,7 +71,8 @@ void TcadMonitorCozimar::EnviaProdutos() {
 
                 if (!local("item_tabela").IsNull()) {
                     if (!itensLidos.empty()) itensLidos += ",";
-                    itensLidos += local("item_tabela").AsString() + ":" + local("item_lido").AsString();
+                    itensLidos +=
+                        local("item_tabela").AsString() + ":" + local("item_lido").AsString();
                 }
                 qproduto.Next();
             } while (!qproduto.Eof() && local("codigo").AsInteger() == codigo);

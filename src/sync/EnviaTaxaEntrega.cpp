@@ -1,7 +1,8 @@
 // The delivery fee push: every neighbourhood flagged as changed, or whose zone is, is written
 // into its online fee row with the zone's fee and then marked as sent; a zone is marked once the
-// last of its selected neighbourhoods is written, each only while it still holds what was sent. A neighbourhood whose own data the online
-// table refuses is set aside for the cycle, still pending with its zone, and the push goes on.
+// last of its selected neighbourhoods is written, each only while it still holds what was sent. A
+// neighbourhood whose own data the online table refuses is set aside for the cycle, still pending
+// with its zone, and the push goes on.
 
 #include <cstdint>
 #include <exception>

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -309,12 +309,13 @@ class Equipe {
     static void Prepara(teste::BancoTeste& local, teste::BancoTeste& online) {
         std::string quadrantes, bairros, produtos, itens, fotos;
         for (int c = 1; c <= 4; ++c)
-            quadrantes += (c > 1 ? ", (" : "(") + std::to_string(c) + ", " +
-                          std::to_string(3 + c) + ".5, 'N')";
+            quadrantes += (c > 1 ? ", (" : "(") + std::to_string(c) + ", " + std::to_string(3 + c) +
+                          ".5, 'N')";
         for (int c = 1; c <= kEditaveis; ++c) {
             const std::string n = std::to_string(c);
             const std::string sep = c > 1 ? ", " : "";
-            bairros += sep + "(" + n + ", 'Bairro " + n + "', " + std::to_string(1 + c % 4) + ", 'N')";
+            bairros +=
+                sep + "(" + n + ", 'Bairro " + n + "', " + std::to_string(1 + c % 4) + ", 'N')";
             produtos += sep + "(" + n + ", 'Produto " + n + "', 0, 5, 'N')";
             itens += sep + "(100, " + n + ", " + n + ".25, 'N')";
             fotos += sep + "(" + n + ", 'foto-" + n + ".jpg', 'N')";
@@ -323,7 +324,8 @@ class Equipe {
                       ", (9, 1, 'N')");
         local.Executa("insert into bairro (codigo, nome, quadrante, sincronizado) values " +
                       bairros + ", (91, 'VENENO 91', 9, 'N'), (92, 'VENENO 92', 9, 'N')");
-        local.Executa("insert into tabela_preco (codigo, marca, modelo, ativa) values (100, 0, 5, 'S')");
+        local.Executa(
+            "insert into tabela_preco (codigo, marca, modelo, ativa) values (100, 0, 5, 'S')");
         local.Executa("insert into produto (codigo, nome, marca, modelo, sincronizado) values " +
                       produtos + ", (91, 'VENENO 91', 0, 5, 'N'), (92, 'VENENO 92', 0, 5, 'N')");
         local.Executa("insert into items_tabela (tabela, produto, valor, sincronizado) values " +
@@ -381,22 +383,23 @@ class Equipe {
         bool feito = false;
         switch (tipo) {
             case 0:
-                feito = local_.Executa("update quadrante set taxa = " + Preco() +
-                                       ", sincronizado = 'N' where codigo = " +
-                                       std::to_string(1 + linha % 4));
+                feito = local_.Executa(
+                    "update quadrante set taxa = " + Preco() +
+                    ", sincronizado = 'N' where codigo = " + std::to_string(1 + linha % 4));
                 break;
             case 1:
-                feito = local_.Executa(
-                    "update bairro set nome = '" + Nome("Bairro", linha) + "', quadrante = " +
-                    std::to_string(Entre(1, 4)) + ", sincronizado = 'N' where codigo = " + n);
+                feito = local_.Executa("update bairro set nome = '" + Nome("Bairro", linha) +
+                                       "', quadrante = " + std::to_string(Entre(1, 4)) +
+                                       ", sincronizado = 'N' where codigo = " + n);
                 break;
             case 2:
                 feito = local_.Executa("update produto set nome = '" + Nome("Produto", linha) +
                                        "', sincronizado = 'N' where codigo = " + n);
                 break;
             case 3:
-                feito = local_.Executa("update items_tabela set valor = " + Preco() +
-                                       ", sincronizado = 'N' where tabela = 100 and produto = " + n);
+                feito =
+                    local_.Executa("update items_tabela set valor = " + Preco() +
+                                   ", sincronizado = 'N' where tabela = 100 and produto = " + n);
                 break;
             case 4:
                 feito = local_.Executa("update fotos set url = 'foto-" + n + "-" +
@@ -405,10 +408,9 @@ class Equipe {
                 break;
             case 5: {
                 static const char* estados[] = {"S", "N", "s", "n"};
-                feito = local_.Executa("update cliente set ativo = '" +
-                                       std::string(estados[Entre(0, 3)]) +
-                                       "', sincronizado = 'N' where codigo = " +
-                                       std::to_string(1 + linha % 4));
+                feito = local_.Executa(
+                    "update cliente set ativo = '" + std::string(estados[Entre(0, 3)]) +
+                    "', sincronizado = 'N' where codigo = " + std::to_string(1 + linha % 4));
                 break;
             }
             case 6: {
@@ -426,9 +428,9 @@ class Equipe {
                 break;
             }
             case 7:  // the site: an account edited, pending again
-                feito = online_.Executa("update usuario set nome = '" + Nome("Cliente", linha) +
-                                        "', sincronizado = 'N' where codigo = " +
-                                        std::to_string(1 + linha % 5));
+                feito = online_.Executa(
+                    "update usuario set nome = '" + Nome("Cliente", linha) +
+                    "', sincronizado = 'N' where codigo = " + std::to_string(1 + linha % 5));
                 break;
         }
         if (feito) ++edicoes;
@@ -593,7 +595,8 @@ class Ensaio {
             for (const auto& item : local.Coluna("select codigo from items_atendimento where "
                                                  "id_integracao > 0 order by codigo limit 2")) {
                 if (local.Executa("update items_atendimento set status = 'X', "
-                                  "status_integracao = 'A' where codigo = " + item))
+                                  "status_integracao = 'A' where codigo = " +
+                                  item))
                     venenos_["STATUS ITEM"].insert(item);
             }
         }

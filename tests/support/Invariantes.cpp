@@ -253,17 +253,20 @@ std::vector<std::string> InvariantesDeClientes(const BancoTeste& local, const Ba
 
 namespace {
 
-const char* const kTiposRetidos[][2] = {
-    {"STATUS CLIENTE", "STATUS CLIENTE RETIDO "}, {"STATUS ITEM", "STATUS ITEM RETIDO "},
-    {"BAIRRO", "BAIRRO RETIDO "},   {"PRODUTO", "PRODUTO RETIDO "},
-    {"FOTO", "FOTO RETIDA "},       {"CLIENTE", "CLIENTE RETIDO "},
-    {"PEDIDO", "PEDIDO RETIDO "}};
+const char* const kTiposRetidos[][2] = {{"STATUS CLIENTE", "STATUS CLIENTE RETIDO "},
+                                        {"STATUS ITEM", "STATUS ITEM RETIDO "},
+                                        {"BAIRRO", "BAIRRO RETIDO "},
+                                        {"PRODUTO", "PRODUTO RETIDO "},
+                                        {"FOTO", "FOTO RETIDA "},
+                                        {"CLIENTE", "CLIENTE RETIDO "},
+                                        {"PEDIDO", "PEDIDO RETIDO "}};
 
 // The keys of the rows reported held, by kind.
 Venenos Retidos(const Ajustes& local) {
     Venenos retidos;
-    for (const auto& linha : Le(local, "select descricao from log_monitor where descricao like "
-                                       "'%RETID%'")) {
+    for (const auto& linha : Le(local,
+                                "select descricao from log_monitor where descricao like "
+                                "'%RETID%'")) {
         const std::string& texto = *linha[0];
         for (const auto& [tipo, inicio] : kTiposRetidos) {
             if (!texto.starts_with(inicio)) continue;
@@ -300,10 +303,10 @@ std::vector<std::string> InvariantesDeEdicoes(const Ajustes& local, const Ajuste
 
     // Neighbourhoods with their zones.
     auto taxas = PorChave(Le(online, "select bairro, nome, quadrante, taxa from taxa_entrega"));
-    for (const auto& b :
-         Le(local, "select b.codigo, coalesce(b.nome, ''), coalesce(b.quadrante, 0), "
-                   "coalesce(q.taxa, 0), b.sincronizado, q.sincronizado from bairro b "
-                   "left join quadrante q on q.codigo = b.quadrante")) {
+    for (const auto& b : Le(local,
+                            "select b.codigo, coalesce(b.nome, ''), coalesce(b.quadrante, 0), "
+                            "coalesce(q.taxa, 0), b.sincronizado, q.sincronizado from bairro b "
+                            "left join quadrante q on q.codigo = b.quadrante")) {
         const std::string sobre = "neighbourhood " + *b[0];
         if (b[4] != "S") {
             if (!Tem(retidos, "BAIRRO", b[0]) || !Tem(venenos, "BAIRRO", b[0]))
@@ -320,9 +323,10 @@ std::vector<std::string> InvariantesDeEdicoes(const Ajustes& local, const Ajuste
         if (b[5] == "S" && !Proximo(Valor(o->second[3]), Valor(b[3])))
             difere(sobre + " fee", b[3], o->second[3]);
     }
-    for (const auto& q : Le(local, "select q.codigo, (select group_concat(b.codigo) from bairro b "
-                                   "where b.quadrante = q.codigo and b.sincronizado <> 'S') "
-                                   "from quadrante q where q.sincronizado <> 'S'")) {
+    for (const auto& q : Le(local,
+                            "select q.codigo, (select group_concat(b.codigo) from bairro b "
+                            "where b.quadrante = q.codigo and b.sincronizado <> 'S') "
+                            "from quadrante q where q.sincronizado <> 'S'")) {
         bool comRetido = false;
         std::stringstream bairros(q[1].value_or(""));
         for (std::string b; std::getline(bairros, b, ',');)
@@ -331,10 +335,12 @@ std::vector<std::string> InvariantesDeEdicoes(const Ajustes& local, const Ajuste
     }
 
     // Products under brand 0 and their prices in table 100.
-    auto produtos = PorChave(Le(online, "select codigo, nome, valor1 from produtos where marca = 0"));
-    for (const auto& p : Le(local, "select p.codigo, coalesce(p.nome, ''), p.sincronizado, "
-                                   "coalesce(i.valor, 0), i.sincronizado from produto p left "
-                                   "join items_tabela i on i.produto = p.codigo and i.tabela = 100")) {
+    auto produtos =
+        PorChave(Le(online, "select codigo, nome, valor1 from produtos where marca = 0"));
+    for (const auto& p : Le(local,
+                            "select p.codigo, coalesce(p.nome, ''), p.sincronizado, "
+                            "coalesce(i.valor, 0), i.sincronizado from produto p left "
+                            "join items_tabela i on i.produto = p.codigo and i.tabela = 100")) {
         const std::string sobre = "product " + *p[0];
         const bool pendente = p[2] != "S" || (p[4] && p[4] != "S");
         if (pendente) {
@@ -368,8 +374,9 @@ std::vector<std::string> InvariantesDeEdicoes(const Ajustes& local, const Ajuste
 
     // Customers' states.
     auto contas = PorChave(Le(online, "select codigo, coalesce(ativo, '') from usuario"));
-    for (const auto& c : Le(local, "select codigo, id_internet, coalesce(ativo, ''), sincronizado "
-                                   "from cliente where opcao = 'CLIENTE' and id_internet > 0")) {
+    for (const auto& c : Le(local,
+                            "select codigo, id_internet, coalesce(ativo, ''), sincronizado "
+                            "from cliente where opcao = 'CLIENTE' and id_internet > 0")) {
         const std::string sobre = "customer " + *c[0];
         if (c[3] == "N") {
             if (!Tem(retidos, "STATUS CLIENTE", c[0]) || !Tem(venenos, "STATUS CLIENTE", c[0]))
@@ -382,9 +389,10 @@ std::vector<std::string> InvariantesDeEdicoes(const Ajustes& local, const Ajuste
 
     // Items' statuses.
     auto itens = PorChave(Le(online, "select codigo, coalesce(status, '') from items_atendimento"));
-    for (const auto& i : Le(local, "select codigo, id_integracao, coalesce(status, ''), "
-                                   "status_integracao from items_atendimento where "
-                                   "id_integracao > 0 and status_integracao in ('A', 'I')")) {
+    for (const auto& i : Le(local,
+                            "select codigo, id_integracao, coalesce(status, ''), "
+                            "status_integracao from items_atendimento where "
+                            "id_integracao > 0 and status_integracao in ('A', 'I')")) {
         const std::string sobre = "item " + *i[0];
         if (i[3] == "A") {
             if (!Tem(retidos, "STATUS ITEM", i[0]) || !Tem(venenos, "STATUS ITEM", i[0]))
@@ -406,8 +414,9 @@ std::vector<std::string> InvariantesDeEdicoes(const Ajustes& local, const Ajuste
 
 std::map<std::string, int> LinhasRetidas(const Ajustes& local) {
     std::map<std::string, int> contagem;
-    for (const auto& linha : Le(local, "select descricao from log_monitor where descricao like "
-                                       "'%RETID%'"))
+    for (const auto& linha : Le(local,
+                                "select descricao from log_monitor where descricao like "
+                                "'%RETID%'"))
         for (const auto& [tipo, inicio] : kTiposRetidos)
             if (linha[0]->starts_with(inicio)) {
                 ++contagem[tipo];

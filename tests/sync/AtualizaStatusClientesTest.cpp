@@ -126,7 +126,8 @@ TEST_F(AtualizaStatusClientesTest, PassingFailureEndsTheCycleLeavingTheRestPendi
     Contas({57, 58, 59});
     m.online.Executa(
         "create trigger recusa_ativo before update on usuario for each row "
-        "if new.codigo = 58 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'conta bloqueada'; "
+        "if new.codigo = 58 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
+        "'conta bloqueada'; "
         "end if");
     Local(1, "57", "'N'");
     Local(2, "58", "'N'");

@@ -111,7 +111,8 @@ TEST(AtualizaStatusPedidosTest, RefusedStatementEndsThePhaseAndTheItemStaysPendi
         teste::BancoTeste& recusa = std::string(c.lado) == "online" ? m.online : m.local;
         recusa.Executa(
             "create trigger recusa before update on items_atendimento for each row "
-            "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'recusado pelo servidor'");
+            "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'recusado pelo "
+            "servidor'");
 
         std::string erro;
         try {
@@ -158,4 +159,3 @@ TEST(AtualizaStatusPedidosTest, StatusTheOnlineTableRefusesIsSetAsideAndTheRestG
 }
 
 }  // namespace
-

@@ -20,9 +20,9 @@ struct Caso {
     bool seguraNoLocal;  // the held write goes to the ERP (else online)
     const char* tabela;  // the table whose write is held, and the rows held
     const char* condicao;
-    const char* local;   // the rows, before the push
+    const char* local;  // the rows, before the push
     const char* online;
-    bool editaNoLocal;   // the edit is the ERP's staff's (else the site's)
+    bool editaNoLocal;  // the edit is the ERP's staff's (else the site's)
     const char* edicao;
     const char* consulta;  // what the other side holds afterwards
     const char* esperado;
@@ -46,24 +46,22 @@ const char* const kPendentesProduto =
     "(select count(*) from items_tabela where sincronizado = 'N')";
 
 const Caso kCasos[] = {
-    {"zone fee", &TcadMonitorCozimar::EnviaTaxaEntrega, false, "taxa_entrega",
-     "new.bairro = 10", kZona, "", true,
-     "update quadrante set taxa = 7.25, sincronizado = 'N' where codigo = 1",
+    {"zone fee", &TcadMonitorCozimar::EnviaTaxaEntrega, false, "taxa_entrega", "new.bairro = 10",
+     kZona, "", true, "update quadrante set taxa = 7.25, sincronizado = 'N' where codigo = 1",
      "select taxa from taxa_entrega where bairro = 10", "7.25", false, kPendentesZona},
-    {"zone fee in a FLOAT column", &TcadMonitorCozimar::EnviaTaxaEntrega, false,
-     "taxa_entrega", "new.bairro = 10",
+    {"zone fee in a FLOAT column", &TcadMonitorCozimar::EnviaTaxaEntrega, false, "taxa_entrega",
+     "new.bairro = 10",
      "alter table quadrante modify taxa float;"
      "insert into quadrante (codigo, taxa, sincronizado) values (1, 5.1, 'N');"
      "insert into bairro (codigo, nome, quadrante, sincronizado) values (10, 'Centro', 1, 'N')",
      "", true, "update quadrante set taxa = 5.2, sincronizado = 'N' where codigo = 1",
-     "select round(taxa, 4) from taxa_entrega where bairro = 10", "5.2000", false,
-     kPendentesZona},
+     "select round(taxa, 4) from taxa_entrega where bairro = 10", "5.2000", false, kPendentesZona},
     {"zone fee emptied", &TcadMonitorCozimar::EnviaTaxaEntrega, false, "taxa_entrega",
      "new.bairro = 10", kZona, "", true,
      "update quadrante set taxa = null, sincronizado = 'N' where codigo = 1",
      "select taxa from taxa_entrega where bairro = 10", "0", false, kPendentesZona},
-    {"neighbourhood name, case only", &TcadMonitorCozimar::EnviaTaxaEntrega, false,
-     "taxa_entrega", "new.bairro = 10", kZona, "", true,
+    {"neighbourhood name, case only", &TcadMonitorCozimar::EnviaTaxaEntrega, false, "taxa_entrega",
+     "new.bairro = 10", kZona, "", true,
      "update bairro set nome = 'CENTRO', sincronizado = 'N' where codigo = 10",
      "select nome from taxa_entrega where bairro = 10", "CENTRO", false, kPendentesZona},
     {"neighbourhood name outside Windows-1252", &TcadMonitorCozimar::EnviaTaxaEntrega, false,
@@ -96,8 +94,7 @@ const Caso kCasos[] = {
      "insert into items_tabela (tabela, produto, valor, sincronizado) values "
      "(100, 1, 10.1, 'N')",
      "", true, "update items_tabela set valor = 10.3, sincronizado = 'N'",
-     "select round(valor1, 4) from produtos where codigo = 1", "10.3000", false,
-     kPendentesProduto},
+     "select round(valor1, 4) from produtos where codigo = 1", "10.3000", false, kPendentesProduto},
     {"photo link", &TcadMonitorCozimar::EnviaFotos, false, "fotos", "new.codigo = 1",
      "insert into fotos (codigo, url, sincronizado) values (1, 'a.jpg', 'N')", "", true,
      "update fotos set url = 'b.jpg', sincronizado = 'N' where codigo = 1",
@@ -115,8 +112,8 @@ const Caso kCasos[] = {
      "items_atendimento", "new.codigo = 812",
      "insert into items_atendimento (codigo, id_integracao, status, status_integracao) "
      "values (1, 812, 'e', 'A')",
-     "insert into items_atendimento (codigo, status, sincronizado) values (812, 'P', 'S')",
-     true, "update items_atendimento set status = 'E', status_integracao = 'A' where codigo = 1",
+     "insert into items_atendimento (codigo, status, sincronizado) values (812, 'P', 'S')", true,
+     "update items_atendimento set status = 'E', status_integracao = 'A' where codigo = 1",
      "select status from items_atendimento where codigo = 812", "E", false,
      "select count(*) from items_atendimento where status_integracao = 'A'"},
     {"sign-up edited on the site", &TcadMonitorCozimar::RecebeClientes, true, "cliente",
@@ -149,9 +146,8 @@ TEST(EdicaoDuranteEnvioTest, EditMadeWhileTheRowIsSentGoesOutNextRun) {
 
         teste::BancoTeste& segurado = caso.seguraNoLocal ? m.local : m.online;
         for (const char* quando : {"insert", "update"}) {
-            segurado.Executa(std::string("create trigger segura_") + quando + " before " +
-                             quando + " on " + caso.tabela + " for each row if " +
-                             caso.condicao +
+            segurado.Executa(std::string("create trigger segura_") + quando + " before " + quando +
+                             " on " + caso.tabela + " for each row if " + caso.condicao +
                              " then do get_lock('segura', 30); do release_lock('segura'); "
                              "end if");
         }

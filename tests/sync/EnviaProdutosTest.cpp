@@ -287,7 +287,8 @@ TEST(EnviaProdutosTest, RefusedOnlineRowLeavesItsProductPendingForTheNextCycle) 
         m.online.Executa(std::string("create trigger recusa before insert on produtos for each "
                                      "row if ") +
                          caso.recusa +
-                         " then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'produto recusado'; "
+                         " then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
+                         "'produto recusado'; "
                          "end if");
         // The pump runs at the top of the first row, before anything is written online.
         std::optional<std::string> linhasNoBombeamento;

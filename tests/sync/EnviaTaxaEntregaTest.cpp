@@ -134,7 +134,8 @@ TEST(EnviaTaxaEntregaTest, RefusedOnlineRowLeavesItsNeighbourhoodPendingForTheNe
         "(10, 'Centro', 1, 'N'), (11, 'Recusado', 1, 'N')");
     m.online.Executa(
         "create trigger recusa before insert on taxa_entrega for each row "
-        "if new.bairro = 11 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'taxa recusada'; "
+        "if new.bairro = 11 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
+        "'taxa recusada'; "
         "end if");
 
     std::string erro;
@@ -171,7 +172,8 @@ TEST(EnviaTaxaEntregaTest, ZoneStaysPendingUntilItsLastNeighbourhoodIsWritten) {
     m.online.Executa(
         "create trigger recusa before update on taxa_entrega for each row begin "
         "set @escritos = coalesce(@escritos, 0) + 1; "
-        "if @escritos = 2 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'taxa recusada'; "
+        "if @escritos = 2 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
+        "'taxa recusada'; "
         "end if; end");
 
     m.modulo->Sincroniza();
