@@ -4,8 +4,10 @@
 # MONITOR_TEST_PORT_OFFSET) while orders and sign-ups keep arriving and faults hit the service and
 # both servers; then lets the backlog drain, checks the invariants and prints a summary.
 # Exit status 0 when every invariant holds, 1 when any is broken, 2 when the soak itself failed.
+# With "edicoes" the ERP's staff also edit the rows the service pushes (and a few poison rows are
+# refused online): no row marked sent may differ online, nothing may stay pending unreported.
 #
-#   scripts/soak.sh [SECONDS [SEED]]
+#   scripts/soak.sh [SECONDS [SEED [edicoes]]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"

@@ -1,5 +1,9 @@
 #include "database/Consultas.h"
 
+#include <string_view>
+
+#include "platform/dataset/SqlText.h"
+
 using platform::dataset::FieldKind;
 
 namespace consultas {
@@ -13,13 +17,23 @@ Campos Nomes(std::initializer_list<const char*> nomes) {
 
 }  // namespace
 
-std::string Linhas(std::initializer_list<const char*> linhas) {
+std::string Linhas(std::initializer_list<std::string_view> linhas) {
     std::string texto;
-    for (const char* linha : linhas) {
+    for (std::string_view linha : linhas) {
         if (!texto.empty()) texto += "\r\n";
         texto += linha;
     }
     return texto;
+}
+
+std::string Digesto(std::initializer_list<std::string_view> colunas) {
+    std::string digesto = "md5(concat_ws(','";
+    for (std::string_view coluna : colunas) {
+        digesto += ", quote(cast(";
+        digesto += coluna;
+        digesto += " as binary))";
+    }
+    return digesto + "))";
 }
 
 const std::string kParametros = Linhas({
@@ -58,12 +72,32 @@ const std::string kParametros = Linhas({
     "where parametros.empresa = :empresa",
 });
 
+const std::string kDigestoBairro = Digesto({"bairro.nome", "bairro.quadrante"});
+const std::string kDigestoQuadrante = Digesto({"quadrante.taxa"});
+
 const std::string kTaxaEntrega = Linhas({
-    "select bairro.codigo, bairro.nome,  bairro.quadrante, quadrante.taxa",
+    "select bairro.codigo, bairro.nome,  bairro.quadrante, quadrante.taxa,",
+    kDigestoBairro + " as bairro_lido, " + kDigestoQuadrante + " as quadrante_lido",
     "from bairro",
     "left outer join quadrante on quadrante.codigo = bairro.quadrante",
     "where ((bairro.sincronizado = 'N') or (quadrante.sincronizado = 'N'))",
 });
+
+const std::string kMarcaBairro =
+    "update bairro set sincronizado = \"S\" where codigo = :codigo and sincronizado = 'N' and " +
+    kDigestoBairro + " = :lido";
+
+const std::string kMarcaQuadrante =
+    "update quadrante set sincronizado = \"S\" where codigo = :codigo and sincronizado = 'N' "
+    "and " +
+    kDigestoQuadrante + " = :lido";
+
+const std::string kDigestoProduto =
+    Digesto({"p.nome", "p.controlasabor", "p.marca", "p.modelo", "p.situa_tribut_cofins",
+             "p.descricao", "p.multiplo", "p.grupo", "p.subgrupo", "p.ativo", "p.destaque_internet",
+             "p.mostrarnainternet"});
+const std::string kDigestoItemTabela =
+    Digesto({"i.valor", "i.valor_avista", "i.valor_atacado", "i.valor_minimo"});
 
 const std::string kProduto = Linhas({
     "select p.codigo,",
@@ -87,7 +121,9 @@ const std::string kProduto = Linhas({
     "s.descricao as descsubgrupo,",
     "p.ativo,",
     "p.destaque_internet,",
-    "case when (t.ativa = 'S') then p.mostrarnainternet else 'N' end as mostrarnainternet",
+    "case when (t.ativa = 'S') then p.mostrarnainternet else 'N' end as mostrarnainternet,",
+    kDigestoProduto + " as produto_lido,",
+    "i.tabela as item_tabela, " + kDigestoItemTabela + " as item_lido",
     "from produto p",
     "left join tabela_preco t on t.marca in (0,1,2,p.marca) and t.modelo = p.modelo",
     "left join items_tabela i on i.tabela = t.codigo and i.produto = p.codigo",
@@ -100,12 +136,70 @@ const std::string kProduto = Linhas({
     "order by p.codigo, ma.codigo",
 });
 
+const std::string kMarcaProduto =
+    "update produto p set p.sincronizado = \"S\" where p.codigo = :codigo and "
+    "p.sincronizado = 'N' and " +
+    kDigestoProduto + " = :lido";
+
+const std::string kMarcaItensTabela =
+    "update items_tabela i set i.sincronizado = \"S\" where i.produto = :produto and "
+    "i.sincronizado = 'N' and find_in_set(concat(i.tabela, ':', " +
+    kDigestoItemTabela + "), :lidos)";
+
+const std::string kDigestoFoto =
+    Digesto({"fotos.codigo", "fotos.data", "fotos.cliente", "fotos.produto", "fotos.url"});
+
+const std::string kFotos = "select codigo, data, cliente, produto, url, sincronizado, " +
+                           kDigestoFoto + " as foto_lida from fotos where sincronizado = \"N\"";
+
+const std::string kFotoExt = "select * from fotos where codigo = :codigo";
+
+const std::string kMarcaFoto =
+    "update fotos set sincronizado = \"S\" where codigo = :codigo and sincronizado = \"N\" and " +
+    kDigestoFoto + " = :lido";
+
+const std::string kDigestoCliente = Digesto({"cliente.id_internet", "cliente.ativo"});
+
+const std::string kStatusClientes =
+    "select codigo, id_internet, ativo , " + kDigestoCliente +
+    " as cliente_lido from cliente where opcao = \"CLIENTE\"  and id_internet > 0 and "
+    "sincronizado = \"N\"";
+
+const std::string kAtivoUsuario = "update usuario    set ativo = ";
+
+const std::string kMarcaCliente = "update cliente    set sincronizado = 1  where codigo = ";
+
+std::string AtivoUsuario(const std::string& ativo, int64_t idInternet) {
+    return kAtivoUsuario + platform::dataset::QuotedStr(ativo) +
+           " where codigo = " + std::to_string(idInternet);
+}
+
+std::string MarcaCliente(int64_t codigo, const std::string& lido) {
+    return kMarcaCliente + std::to_string(codigo) + " and sincronizado = \"N\" and " +
+           kDigestoCliente + " = " + platform::dataset::QuotedStr(lido);
+}
+
+const std::string kDigestoStatus = Digesto({"i.id_integracao", "i.status"});
+
 const std::string kPedidoStatus = Linhas({
-    "select i.codigo, i.id_integracao, i.status, i.status_integracao",
+    "select i.codigo, i.id_integracao, i.status, i.status_integracao,",
+    "  " + kDigestoStatus + " as status_lido",
     "  from items_atendimento i",
     " where i.status_integracao = 'A'",
     "   and coalesce(i.id_integracao,0) > 0",
 });
+
+const std::string kStatusItemExt = "update items_atendimento    set status = ";
+
+std::string StatusItem(const std::string& status, int64_t idIntegracao) {
+    return kStatusItemExt + platform::dataset::QuotedStr(status) +
+           " where codigo = " + std::to_string(idIntegracao);
+}
+
+const std::string kMarcaStatus =
+    "update items_atendimento i set i.status_integracao = \"I\" where i.codigo = :codigo and "
+    "i.status_integracao = 'A' and " +
+    kDigestoStatus + " = :lido";
 
 const std::string kNumeroNota = Linhas({
     "select * from numero_nota",
@@ -121,7 +215,17 @@ const std::string kTaxaExt = Linhas({"select *", "from taxa_entrega", "where bai
 const std::string kProdutoExt =
     Linhas({"select *", "from produtos", "where codigo = :codigo", "and marca = :marca"});
 
-const std::string kUsuarioExt = Linhas({"select *", "from usuario", "where sincronizado = 'N'"});
+const std::string kDigestoUsuario =
+    Digesto({"usuario.nome", "usuario.cpf", "usuario.telefone", "usuario.nascimento",
+             "usuario.email", "usuario.data", "usuario.token"});
+
+const std::string kUsuarioExt = Linhas({"select *, " + kDigestoUsuario + " as usuario_lido",
+                                        "from usuario", "where sincronizado = 'N'"});
+
+const std::string kMarcaUsuario =
+    "update usuario set sincronizado = \"S\", cod = :cod, ultima_atualizacao = "
+    ":ultima_atualizacao where codigo = :codigo and sincronizado = 'N' and " +
+    kDigestoUsuario + " = :lido";
 
 const std::string kPedidoExt = Linhas({
     "select items_atendimento.*, pagamento.id_pagamento, enderecos.rua, enderecos.numero,",

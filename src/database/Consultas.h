@@ -2,7 +2,9 @@
 // The fixed texts of the statement objects, spelled exactly as the system runs them, and the
 // fields each of them declares: opening one fails when its table lacks a declared column.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dataset/Field.h"
@@ -12,7 +14,13 @@ namespace consultas {
 using Campos = std::vector<platform::dataset::FieldDef>;
 
 // The lines of a fixed text joined by line breaks.
-std::string Linhas(std::initializer_list<const char*> linhas);
+std::string Linhas(std::initializer_list<std::string_view> linhas);
+
+// A digest of the columns as stored, for a select to read and a mark to compare, so that a row
+// is marked as sent only while it still holds what was read. Every value goes as bytes, quoted
+// (NULL as the bare word) and separated, so a NULL, a change of case or accent, a character the
+// code page lacks and a FLOAT all count as they are stored.
+std::string Digesto(std::initializer_list<std::string_view> colunas);
 
 extern const std::string kParametros;     // qparametros, parameter empresa
 extern const std::string kTaxaEntrega;    // qtaxaentrega
@@ -39,6 +47,29 @@ extern const std::string kItensOnlinePorItem;  // qretomaext, a list of online i
 extern const std::string kItensOnlinePorPedido;  // qretomaext, a list of order codes
 extern const std::string kOrdemDosItensOnline;   // closes the one above
 extern const std::string kItensLocaisPorItem;    // qretoma, a list of online items
+
+// The marks that set a row as sent. Each applies only while the row is still pending and its
+// digest (read as the select's `..._lido` column) is unchanged; a row edited meanwhile is left
+// pending and goes again next cycle. Parameters as named.
+extern const std::string kMarcaBairro;     // codigo, lido (bairro_lido)
+extern const std::string kMarcaQuadrante;  // codigo, lido (quadrante_lido)
+extern const std::string kMarcaProduto;    // codigo, lido (produto_lido)
+// Marks the product's price items that were read: `lidos` lists "tabela:item_lido" by commas.
+extern const std::string kMarcaItensTabela;  // produto, lidos
+extern const std::string kFotos;             // qfotos: the pending photos, with foto_lida
+extern const std::string kFotoExt;           // the online photo, parameter codigo
+extern const std::string kMarcaFoto;         // codigo, lido (foto_lida)
+extern const std::string kMarcaStatus;       // codigo, lido (status_lido)
+extern const std::string kMarcaUsuario;      // cod, ultima_atualizacao, codigo, lido
+extern const std::string kStatusClientes;    // the customers whose state is to be sent
+
+// The customer state push's statements, composed whole because the activity log shows them as
+// they run: the online account's state, and the customer's mark (lido: the row's digest of
+// id_internet and ativo, as kStatusClientes reads it in cliente_lido).
+std::string AtivoUsuario(const std::string& ativo, int64_t idInternet);
+std::string MarcaCliente(int64_t codigo, const std::string& lido);
+// The order status push's online statement: the item's status, by its online code.
+std::string StatusItem(const std::string& status, int64_t idIntegracao);
 
 Campos CamposParametros();
 Campos CamposTaxaEntrega();

@@ -17,6 +17,8 @@ inline constexpr const char* kClienteRetido = "CLIENTE RETIDO ";
 inline constexpr const char* kBairroRetido = "BAIRRO RETIDO ";
 inline constexpr const char* kProdutoRetido = "PRODUTO RETIDO ";
 inline constexpr const char* kFotoRetida = "FOTO RETIDA ";
+inline constexpr const char* kStatusClienteRetido = "STATUS CLIENTE RETIDO ";  // local code
+inline constexpr const char* kStatusItemRetido = "STATUS ITEM RETIDO ";        // local item code
 
 // Writes `log` as one row of log_monitor through `qlog` (on the local connection), stamped by
 // that server's clock; connects first when needed. Thread-safe for `qlog`: the text is set and

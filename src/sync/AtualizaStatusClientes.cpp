@@ -1,35 +1,45 @@
 // The customer state push: the ERP's active flag of every linked customer it marked as changed
-// is written into the online account, and the customer's flag is cleared.
+// is written into the online account, and the customer's flag is cleared while the customer
+// still holds what was sent. A customer whose state the online table refuses for its own data is
+// set aside for the cycle, still pending, and the push goes on with the next.
 
+#include <exception>
 #include <string>
 
 #include "Dados.h"
-#include "platform/dataset/SqlText.h"
-
-using platform::dataset::QuotedStr;
+#include "database/Consultas.h"
+#include "database/Convencoes.h"
+#include "platform/Exception.h"
 
 void TcadMonitorCozimar::AtualizaStatusClientes() {
     qauxi.Close();
-    qauxi.SetText(
-        "select codigo, id_internet, ativo  from cliente where opcao = \"CLIENTE\"  and "
-        "id_internet > 0 and sincronizado = \"N\"");
+    qauxi.SetText(consultas::kStatusClientes);
     qauxi.Open();
     qauxi.First();
     while (!qauxi.Eof()) {
-        qaux.Close();
-        qaux.SetText(
-            "update usuario    set ativo = " + QuotedStr(qauxi.FieldByName("ativo").AsString()) +
-            " where codigo = " + std::to_string(qauxi.FieldByName("id_internet").AsInteger()));
-        qaux.ExecSQL();
+        try {
+            qaux.Close();
+            qaux.SetText(consultas::AtivoUsuario(qauxi.FieldByName("ativo").AsString(),
+                                                 qauxi.FieldByName("id_internet").AsInteger()));
+            qaux.ExecSQL();
 
-        qauxi2.Close();
-        qauxi2.SetText("update cliente    set sincronizado = 1  where codigo = " +
-                       std::to_string(qauxi.FieldByName("codigo").AsInteger()));
-        qauxi2.ExecSQL();
+            // An edit made since the read leaves the customer pending: its new state goes next
+            // cycle.
+            qauxi2.Close();
+            qauxi2.SetText(consultas::MarcaCliente(qauxi.FieldByName("codigo").AsInteger(),
+                                                   qauxi.FieldByName("cliente_lido").AsString()));
+            qauxi2.ExecSQL();
 
-        Gravalog("LOG SQL: " + qaux.Text());
-        Gravalog("LOG SQL: " + qauxi2.Text());
-
+            Gravalog("LOG SQL: " + qaux.Text());
+            Gravalog("LOG SQL: " + qauxi2.Text());
+        } catch (const std::exception& erro) {
+            // Only a refusal of this customer's own state (a rule of the online table) is set
+            // aside: it would fail again every cycle and, ending the cycle, hold back every
+            // order. Anything else ends the phase.
+            if (!platform::IsRowDataError(erro)) throw;
+            Retem(convencoes::kStatusClienteRetido + qauxi.FieldByName("codigo").AsString(),
+                  erro.what());
+        }
         qauxi.Next();
     }
     qauxi.Close();

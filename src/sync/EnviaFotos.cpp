@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/CaseInsensitive.h"
 #include "platform/Exception.h"
@@ -31,16 +32,14 @@ platform::dataset::Field* ColunaDeMesmoNome(platform::dataset::Query& consulta,
 
 void TcadMonitorCozimar::EnviaFotos() {
     qfotos.Close();
-    qfotos.SetText(
-        "select codigo, data, cliente, produto, url, sincronizado from fotos "
-        "where sincronizado = \"N\"");
+    qfotos.SetText(consultas::kFotos);
     qfotos.Open();
     qfotos.First();
     while (!qfotos.Eof()) {
+        const platform::dataset::Field& lida = qfotos.FieldByName("foto_lida");
         try {
-            qexterno.Close();
-            qexterno.SetText("select * from fotos where codigo = " +
-                             std::to_string(qfotos.FieldByName("codigo").AsInteger()));
+            qexterno.SetText(consultas::kFotoExt);
+            qexterno.ParamByName("codigo").SetInteger(qfotos.FieldByName("codigo").AsInteger());
             qexterno.Open();
             qexterno.Edit();
 
@@ -48,6 +47,7 @@ void TcadMonitorCozimar::EnviaFotos() {
             // are copied, and an empty value stays empty online.
             for (std::size_t i = 0; i < qfotos.FieldCount(); ++i) {
                 const platform::dataset::Field& origem = qfotos.FieldByIndex(i);
+                if (&origem == &lida) continue;
                 platform::dataset::Field* destino = ColunaDeMesmoNome(qexterno, origem.FieldName());
                 if (!destino) continue;
                 if (origem.IsNull())
@@ -60,16 +60,17 @@ void TcadMonitorCozimar::EnviaFotos() {
             qexterno.Post();
 
             // Marked only once the online row is written: a refused or failed write leaves the
-            // photo pending for the next cycle instead of losing it.
-            qfotos.Edit();
-            qfotos.FieldByName("sincronizado").SetString("S");
-            qfotos.Post();
+            // photo pending for the next cycle instead of losing it; and only while it still
+            // holds what was sent, so an edit made meanwhile goes next cycle.
+            qauxi.SetText(consultas::kMarcaFoto);
+            qauxi.ParamByName("codigo").SetInteger(qfotos.FieldByName("codigo").AsInteger());
+            qauxi.ParamByName("lido").SetString(lida.AsString());
+            qauxi.ExecSQL();
         } catch (const std::exception& erro) {
             // Only a refusal of this photo's own data is set aside: it would fail again every
             // cycle and hold back every photo behind it. Anything else ends the phase.
             if (!platform::IsRowDataError(erro)) throw;
             qexterno.Cancel();
-            qfotos.Cancel();
             Retem(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString(),
                   erro.what());
         }

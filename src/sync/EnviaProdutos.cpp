@@ -1,14 +1,16 @@
 // The product catalogue push: every changed product is written into the online catalogue once
 // for each brand whose price table of the product's model it falls under, with that table's four
-// prices, and once its last row is written the product and all of its price items are marked
-// as sent. A product any of whose online rows the online table refuses for its own data is set
-// aside for the cycle, still pending with its price items, and the push goes on with the next.
+// prices, and once its last row is written the product and the price items read are marked as
+// sent, while they still hold what was read. A product any of whose online rows the online table
+// refuses for its own data is set aside for the cycle, still pending with its price items, and the
+// push goes on with the next.
 
 #include <cstdint>
 #include <exception>
 #include <string>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
@@ -24,6 +26,9 @@ void TcadMonitorCozimar::EnviaProdutos() {
     qproduto.First();
     while (!qproduto.Eof()) {
         const int64_t codigo = local("codigo").AsInteger();
+        const std::string produtoLido = local("produto_lido").AsString();
+        // The price items read, as "tabela:digest" by commas: only those are marked.
+        std::string itensLidos;
         try {
             // The rows of a product come together, ordered by code.
             do {
@@ -64,21 +69,29 @@ void TcadMonitorCozimar::EnviaProdutos() {
 
                 qprodutoext.Post();
 
+                if (!local("item_tabela").IsNull()) {
+                    if (!itensLidos.empty()) itensLidos += ",";
+                    itensLidos +=
+                        local("item_tabela").AsString() + ":" + local("item_lido").AsString();
+                }
                 qproduto.Next();
             } while (!qproduto.Eof() && local("codigo").AsInteger() == codigo);
 
             // Marked only once its last row is written: marked after its first, a failure on a
             // later brand would leave that row missing online until the product is edited
-            // again. Every price item of the product is marked, not only the tables pushed.
-            qauxi.Close();
-            qauxi.SetText("update produto set sincronizado = \"S\" where codigo = " +
-                          std::to_string(codigo) + " and sincronizado = \"N\"");
+            // again. Each is marked only while it still holds what was sent (an edit made
+            // meanwhile goes next cycle), and only the price items that were read.
+            qauxi.SetText(consultas::kMarcaProduto);
+            qauxi.ParamByName("codigo").SetInteger(codigo);
+            qauxi.ParamByName("lido").SetString(produtoLido);
             qauxi.ExecSQL();
 
-            qauxi.Close();
-            qauxi.SetText("update items_tabela set sincronizado = \"S\" where produto = " +
-                          std::to_string(codigo) + " and sincronizado = \"N\"");
-            qauxi.ExecSQL();
+            if (!itensLidos.empty()) {
+                qauxi.SetText(consultas::kMarcaItensTabela);
+                qauxi.ParamByName("produto").SetInteger(codigo);
+                qauxi.ParamByName("lidos").SetString(itensLidos);
+                qauxi.ExecSQL();
+            }
         } catch (const std::exception& erro) {
             // Only a refusal of this product's own data (a price the online column cannot
             // hold, a rule of the online table) is set aside: it would fail again every cycle

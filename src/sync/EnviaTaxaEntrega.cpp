@@ -1,7 +1,8 @@
 // The delivery fee push: every neighbourhood flagged as changed, or whose zone is, is written
 // into its online fee row with the zone's fee and then marked as sent; a zone is marked once the
-// last of its selected neighbourhoods is written. A neighbourhood whose own data the online
-// table refuses is set aside for the cycle, still pending with its zone, and the push goes on.
+// last of its selected neighbourhoods is written, each only while it still holds what was sent. A
+// neighbourhood whose own data the online table refuses is set aside for the cycle, still pending
+// with its zone, and the push goes on.
 
 #include <cstdint>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
@@ -44,16 +46,21 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
             qtaxaext.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
             qtaxaext.Post();
 
-            // Marked only once the online row is written, so a failure leaves them pending.
-            qauxi.Close();
-            qauxi.SetText("update bairro set sincronizado = \"S\" where codigo = " +
-                          std::to_string(bairro));
+            // Marked only once the online row is written, so a failure leaves them pending,
+            // and only while they still hold what was sent: an edit made meanwhile leaves them
+            // pending for the next cycle.
+            qauxi.SetText(consultas::kMarcaBairro);
+            qauxi.ParamByName("codigo").SetInteger(bairro);
+            qauxi.ParamByName("lido").SetString(qtaxaentrega.FieldByName("bairro_lido").AsString());
             qauxi.ExecSQL();
 
-            if (--pendentesDoQuadrante[quadrante] == 0) {
-                qauxi.Close();
-                qauxi.SetText("update quadrante set sincronizado = \"S\" where codigo = " +
-                              std::to_string(quadrante));
+            // A neighbourhood without a zone sent no zone's fee, so it marks none.
+            if (--pendentesDoQuadrante[quadrante] == 0 &&
+                !qtaxaentrega.FieldByName("quadrante").IsNull()) {
+                qauxi.SetText(consultas::kMarcaQuadrante);
+                qauxi.ParamByName("codigo").SetInteger(quadrante);
+                qauxi.ParamByName("lido").SetString(
+                    qtaxaentrega.FieldByName("quadrante_lido").AsString());
                 qauxi.ExecSQL();
             }
         } catch (const std::exception& erro) {

@@ -1,6 +1,7 @@
 // The customer import: every pending online account is matched to a local customer by CPF or by
 // the online code it already carries, refreshed or inserted, and then marked online with the
-// local customer code, which is how the order import later finds the customer of an order. An
+// local customer code, while the account still holds what was read, which is how the order
+// import later finds the customer of an order. An
 // account whose own data the service cannot read or the ERP refuses is set aside for the cycle,
 // still pending online, and the import goes on with the next one.
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/dataset/SqlText.h"
@@ -133,10 +135,13 @@ void TcadMonitorCozimar::RecebeCliente() {
         qauxi.Open();
     }
 
-    qusuarioext.Edit();
-    qusuarioext.FieldByName("sincronizado").SetString("S");
-    qusuarioext.FieldByName("cod").SetInteger(qauxi.FieldByName("codigo").AsInteger());
-    qusuarioext.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
-    qusuarioext.Post();
+    // Marked only while the account still holds what was read: one the site edited meanwhile
+    // stays pending and is imported again next cycle, by the same link.
+    qaux.SetText(consultas::kMarcaUsuario);
+    qaux.ParamByName("cod").SetInteger(qauxi.FieldByName("codigo").AsInteger());
+    qaux.ParamByName("ultima_atualizacao").SetDateTime(platform::Now());
+    qaux.ParamByName("codigo").SetInteger(codigo);
+    qaux.ParamByName("lido").SetString(qusuarioext.FieldByName("usuario_lido").AsString());
+    qaux.ExecSQL();
     ++resumo.clientes;
 }

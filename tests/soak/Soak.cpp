@@ -3,8 +3,12 @@
 // stopped, each server killed (SIGKILL) or stopped and started again, the connections of each
 // server cut. When the time is up the faults stop, the backlog drains through clean cycles, and
 // the invariants between the two databases are checked. Exit status 1 when any is broken.
+// With "edicoes" the ERP's staff also edit fees, neighbourhoods, products, prices, photos,
+// customers' states and items' statuses all along (some twice within milliseconds), the site
+// edits accounts, and a few rows of each kind are poison that the online side refuses; the
+// checks then add that no row marked sent differs online and nothing pending is left unreported.
 //
-//   monitor_soak [seconds [seed]]     (scripts/soak.sh builds and runs it)
+//   monitor_soak [seconds [seed [edicoes]]]     (scripts/soak.sh builds and runs it)
 
 #include <mysql.h>
 #include <signal.h>
@@ -12,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -290,6 +295,152 @@ class Loja {
     Pendente pendente_;
 };
 
+// The ERP's staff and the site's customers editing rows while the service pushes them. Codes 1 to
+// kEditaveis of each kind are good rows; the poison rows (codes 91, 92; customer 5; two items
+// chosen at the drain) are never edited.
+constexpr int kEditaveis = 12;
+
+class Equipe {
+  public:
+    Equipe(teste::Ajustes local, teste::Ajustes online, unsigned semente)
+        : local_(std::move(local)), online_(std::move(online)), sorte_(semente + 7) {}
+
+    // The catalogue, the poison rows and the online rules that refuse them.
+    static void Prepara(teste::BancoTeste& local, teste::BancoTeste& online) {
+        std::string quadrantes, bairros, produtos, itens, fotos;
+        for (int c = 1; c <= 4; ++c)
+            quadrantes += (c > 1 ? ", (" : "(") + std::to_string(c) + ", " + std::to_string(3 + c) +
+                          ".5, 'N')";
+        for (int c = 1; c <= kEditaveis; ++c) {
+            const std::string n = std::to_string(c);
+            const std::string sep = c > 1 ? ", " : "";
+            bairros +=
+                sep + "(" + n + ", 'Bairro " + n + "', " + std::to_string(1 + c % 4) + ", 'N')";
+            produtos += sep + "(" + n + ", 'Produto " + n + "', 0, 5, 'N')";
+            itens += sep + "(100, " + n + ", " + n + ".25, 'N')";
+            fotos += sep + "(" + n + ", 'foto-" + n + ".jpg', 'N')";
+        }
+        local.Executa("insert into quadrante (codigo, taxa, sincronizado) values " + quadrantes +
+                      ", (9, 1, 'N')");
+        local.Executa("insert into bairro (codigo, nome, quadrante, sincronizado) values " +
+                      bairros + ", (91, 'VENENO 91', 9, 'N'), (92, 'VENENO 92', 9, 'N')");
+        local.Executa(
+            "insert into tabela_preco (codigo, marca, modelo, ativa) values (100, 0, 5, 'S')");
+        local.Executa("insert into produto (codigo, nome, marca, modelo, sincronizado) values " +
+                      produtos + ", (91, 'VENENO 91', 0, 5, 'N'), (92, 'VENENO 92', 0, 5, 'N')");
+        local.Executa("insert into items_tabela (tabela, produto, valor, sincronizado) values " +
+                      itens + ", (100, 91, 1, 'N'), (100, 92, 2, 'N')");
+        local.Executa("insert into fotos (codigo, url, sincronizado) values " + fotos +
+                      ", (91, 'veneno-91.jpg', 'N'), (92, 'veneno-92.jpg', 'N')");
+        local.Executa("update cliente set ativo = 'X', sincronizado = 'N' where codigo = 5");
+        online.Executa(
+            "alter table taxa_entrega add constraint veneno_bairro check (nome not like 'VENENO%');"
+            "alter table produtos add constraint veneno_produto check (nome not like 'VENENO%');"
+            "alter table fotos add constraint veneno_foto check (url not like 'veneno%');"
+            "alter table usuario add constraint veneno_ativo check (ativo <> 'X');"
+            "alter table items_atendimento add constraint veneno_status check (status <> 'X')");
+    }
+
+    static teste::Venenos Venenos() {
+        return {{"BAIRRO", {"91", "92"}},
+                {"PRODUTO", {"91", "92"}},
+                {"FOTO", {"91", "92"}},
+                {"STATUS CLIENTE", {"5"}}};
+    }
+
+    void Roda(const std::atomic<bool>& parar) {
+        while (!parar) {
+            const int tipo = Entre(0, 7);
+            const int vezes = Entre(1, 100) <= 25 ? 2 : 1;  // edited again at once
+            const int linha = Entre(1, kEditaveis);
+            for (int v = 0; v < vezes && !parar; ++v) Edita(tipo, linha);
+            std::this_thread::sleep_for(std::chrono::milliseconds(Entre(20, 250)));
+        }
+    }
+
+    std::atomic<int> edicoes{0}, repetidas{0};
+
+  private:
+    int Entre(int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorte_); }
+
+    // A name in one of several spellings: case-only changes and accents count as edits.
+    std::string Nome(const std::string& base, int linha) {
+        static const char* formas[] = {"%s %d", "%s %d", "%s São %d", "%s %d B"};
+        char texto[64];
+        std::snprintf(texto, sizeof texto, formas[Entre(0, 3)], base.c_str(), linha);
+        std::string nome = texto;
+        if (Entre(0, 2) == 0)
+            for (char& c : nome) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return nome;
+    }
+
+    std::string Preco() {
+        return Entre(1, 10) == 1 ? "null" : std::to_string(Entre(100, 9000) / 100.0);
+    }
+
+    void Edita(int tipo, int linha) {
+        const std::string n = std::to_string(linha);
+        bool feito = false;
+        switch (tipo) {
+            case 0:
+                feito = local_.Executa(
+                    "update quadrante set taxa = " + Preco() +
+                    ", sincronizado = 'N' where codigo = " + std::to_string(1 + linha % 4));
+                break;
+            case 1:
+                feito = local_.Executa("update bairro set nome = '" + Nome("Bairro", linha) +
+                                       "', quadrante = " + std::to_string(Entre(1, 4)) +
+                                       ", sincronizado = 'N' where codigo = " + n);
+                break;
+            case 2:
+                feito = local_.Executa("update produto set nome = '" + Nome("Produto", linha) +
+                                       "', sincronizado = 'N' where codigo = " + n);
+                break;
+            case 3:
+                feito =
+                    local_.Executa("update items_tabela set valor = " + Preco() +
+                                   ", sincronizado = 'N' where tabela = 100 and produto = " + n);
+                break;
+            case 4:
+                feito = local_.Executa("update fotos set url = 'foto-" + n + "-" +
+                                       std::to_string(Entre(1, 999)) +
+                                       ".jpg', sincronizado = 'N' where codigo = " + n);
+                break;
+            case 5: {
+                static const char* estados[] = {"S", "N", "s", "n"};
+                feito = local_.Executa(
+                    "update cliente set ativo = '" + std::string(estados[Entre(0, 3)]) +
+                    "', sincronizado = 'N' where codigo = " + std::to_string(1 + linha % 4));
+                break;
+            }
+            case 6: {
+                static const char* estados[] = {"E", "P", "F", "e"};
+                if (item_.empty() || Entre(0, 1)) {
+                    auto v = local_.Coluna(
+                        "select codigo from items_atendimento where id_integracao > 0 and "
+                        "coalesce(status, '') <> 'X' order by rand() limit 1");
+                    if (v.empty()) return;
+                    item_ = v[0];
+                }
+                feito = local_.Executa("update items_atendimento set status = '" +
+                                       std::string(estados[Entre(0, 3)]) +
+                                       "', status_integracao = 'A' where codigo = " + item_);
+                break;
+            }
+            case 7:  // the site: an account edited, pending again
+                feito = online_.Executa(
+                    "update usuario set nome = '" + Nome("Cliente", linha) +
+                    "', sincronizado = 'N' where codigo = " + std::to_string(1 + linha % 5));
+                break;
+        }
+        if (feito) ++edicoes;
+    }
+
+    Cliente local_, online_;
+    std::mt19937 sorte_;
+    std::string item_;
+};
+
 // A server of the soak's own, which it kills, stops and starts again.
 class Servidor {
   public:
@@ -372,8 +523,9 @@ void DuranteImportacao(const teste::Ajustes& local, std::chrono::milliseconds li
 // One soak run: the two servers and databases, the service, the shop and what happened.
 class Ensaio {
   public:
-    explicit Ensaio(unsigned semente)
+    Ensaio(unsigned semente, bool edicoes)
         : semente_(semente),
+          edicoes_(edicoes),
           sorte_(semente + 1),
           servidorLocal_("soak-local", 33171),
           servidorOnline_("soak-online", 33172),
@@ -397,6 +549,7 @@ class Ensaio {
             online_->Executa("insert into usuario (codigo, nome, sincronizado, cod) values (" + n +
                              ", 'Cliente " + n + "', 'S', " + n + ")");
         }
+        if (edicoes_) Equipe::Prepara(*local_, *online_);
         auto chaves = teste::ChavesPara(*local_, *online_);
         chaves["TEMPOPEDIDOCOZIMAR"] = "200";
         chaves["EMPRESA"] = "1";
@@ -418,6 +571,7 @@ class Ensaio {
     void Falhas(int segundos) {
         Supervisiona();
         escritor_ = std::thread([this] { loja_.Roda(fechada_); });
+        if (edicoes_) editor_ = std::thread([this] { equipe_.Roda(fechada_); });
         std::discrete_distribution<int> qual(std::begin(kPesos), std::end(kPesos));
         const auto fim = Relogio::now() + std::chrono::seconds(segundos);
         while (Relogio::now() < fim) {
@@ -434,6 +588,18 @@ class Ensaio {
         servidorLocal_.Inicia();
         servidorOnline_.Inicia();
         FechaLoja();
+        if (edicoes_) {
+            // Two imported items whose status the online side refuses, sent from now on.
+            Cliente local(ajustesLocal_);
+            venenos_ = Equipe::Venenos();
+            for (const auto& item : local.Coluna("select codigo from items_atendimento where "
+                                                 "id_integracao > 0 order by codigo limit 2")) {
+                if (local.Executa("update items_atendimento set status = 'X', "
+                                  "status_integracao = 'A' where codigo = " +
+                                  item))
+                    venenos_["STATUS ITEM"].insert(item);
+            }
+        }
         drenado_ = teste::Aguarda(
             [&] {
                 Supervisiona();
@@ -465,6 +631,10 @@ class Ensaio {
         auto quebras = teste::InvariantesDePedidos(ajustesLocal_, ajustesOnline_);
         for (const auto& q : teste::InvariantesDeClientes(ajustesLocal_, ajustesOnline_))
             quebras.push_back(q);
+        if (edicoes_)
+            for (const auto& q :
+                 teste::InvariantesDeEdicoes(ajustesLocal_, ajustesOnline_, venenos_))
+                quebras.push_back(q);
         std::map<std::string, int> porTipo;
         for (const auto& q : quebras) ++porTipo[teste::TipoDeInvariante(q)];
         int totalDeFalhas = 0;
@@ -477,6 +647,13 @@ class Ensaio {
             loja_.pedidos.load(), loja_.itens.load(), loja_.comTroco.load(),
             loja_.pagamentosDuplos.load(), loja_.repeticoes.load());
         std::printf("online sign-ups:   %d\n", loja_.cadastros.load());
+        if (edicoes_) {
+            std::printf("staff edits:       %d\n", equipe_.edicoes.load());
+            std::printf("held-row lines:   ");
+            for (const auto& [tipo, n] : teste::LinhasRetidas(ajustesLocal_))
+                std::printf(" %s %d;", tipo.c_str(), n);
+            std::printf("\n");
+        }
         std::printf("local orders:      %d numbers used by %d items; %d numbers handed out\n",
                     Conta(ajustesLocal_, "select count(distinct cod) from items_atendimento"),
                     Conta(ajustesLocal_, "select count(*) from items_atendimento"),
@@ -596,9 +773,11 @@ class Ensaio {
     void FechaLoja() {
         fechada_ = true;
         if (escritor_.joinable()) escritor_.join();
+        if (editor_.joinable()) editor_.join();
     }
 
     const unsigned semente_;
+    const bool edicoes_;
     std::mt19937 sorte_;
     Servidor servidorLocal_, servidorOnline_;
     std::unique_ptr<teste::BancoTeste> local_, online_;  // dropped unless the run failed
@@ -607,6 +786,9 @@ class Ensaio {
     Loja loja_;
     std::atomic<bool> fechada_{false};
     std::thread escritor_;  // runs loja_
+    Equipe equipe_{ajustesLocal_, ajustesOnline_, semente_};
+    std::thread editor_;  // runs equipe_ in the staff-edits mode
+    teste::Venenos venenos_;
 
     std::map<int, int> falhas_;  // by kind
     int miradas_ = 0, paradasPerdidas_ = 0, partidas_ = 0, partidasRecusadas_ = 0;
@@ -620,10 +802,12 @@ int main(int argc, char** argv) {
     const int segundos = argc > 1 ? std::atoi(argv[1]) : 90;
     const unsigned semente = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                                       : std::random_device{}();
-    std::printf("soak: %d s of faults, seed %u\n", segundos, semente);
+    const bool edicoes = argc > 3 && std::string(argv[3]) == "edicoes";
+    std::printf("soak: %d s of faults, seed %u%s\n", segundos, semente,
+                edicoes ? ", staff edits" : "");
     bool bom = false;
     try {
-        Ensaio ensaio(semente);
+        Ensaio ensaio(semente, edicoes);
         ensaio.Falhas(segundos);
         ensaio.Drena();
         bom = ensaio.Resumo();

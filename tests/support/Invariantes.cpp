@@ -251,6 +251,180 @@ std::vector<std::string> InvariantesDeClientes(const BancoTeste& local, const Ba
     return InvariantesDeClientes(local.Ajustes(), online.Ajustes());
 }
 
+namespace {
+
+const char* const kTiposRetidos[][2] = {{"STATUS CLIENTE", "STATUS CLIENTE RETIDO "},
+                                        {"STATUS ITEM", "STATUS ITEM RETIDO "},
+                                        {"BAIRRO", "BAIRRO RETIDO "},
+                                        {"PRODUTO", "PRODUTO RETIDO "},
+                                        {"FOTO", "FOTO RETIDA "},
+                                        {"CLIENTE", "CLIENTE RETIDO "},
+                                        {"PEDIDO", "PEDIDO RETIDO "}};
+
+// The keys of the rows reported held, by kind.
+Venenos Retidos(const Ajustes& local) {
+    Venenos retidos;
+    for (const auto& linha : Le(local,
+                                "select descricao from log_monitor where descricao like "
+                                "'%RETID%'")) {
+        const std::string& texto = *linha[0];
+        for (const auto& [tipo, inicio] : kTiposRetidos) {
+            if (!texto.starts_with(inicio)) continue;
+            const std::string resto = texto.substr(std::string(inicio).size());
+            retidos[tipo].insert(resto.substr(0, resto.find_first_of(": ")));
+            break;
+        }
+    }
+    return retidos;
+}
+
+bool Tem(const Venenos& v, const std::string& tipo, const Texto& chave) {
+    auto achado = v.find(tipo);
+    return chave && achado != v.end() && achado->second.count(*chave);
+}
+
+// Rows keyed by their first column.
+std::map<std::string, Registro> PorChave(const std::vector<Registro>& linhas) {
+    std::map<std::string, Registro> mapa;
+    for (const auto& l : linhas) mapa[l[0].value_or("NULL")] = l;
+    return mapa;
+}
+
+}  // namespace
+
+std::vector<std::string> InvariantesDeEdicoes(const Ajustes& local, const Ajustes& online,
+                                              const Venenos& venenos) {
+    std::vector<std::string> quebras;
+    const Venenos retidos = Retidos(local);
+    auto difere = [&](const std::string& sobre, const Texto& aqui, const Texto& la) {
+        quebras.push_back("sent but differs: " + sobre + " reads " + Mostra(aqui) +
+                          " locally and " + Mostra(la) + " online");
+    };
+
+    // Neighbourhoods with their zones.
+    auto taxas = PorChave(Le(online, "select bairro, nome, quadrante, taxa from taxa_entrega"));
+    for (const auto& b : Le(local,
+                            "select b.codigo, coalesce(b.nome, ''), coalesce(b.quadrante, 0), "
+                            "coalesce(q.taxa, 0), b.sincronizado, q.sincronizado from bairro b "
+                            "left join quadrante q on q.codigo = b.quadrante")) {
+        const std::string sobre = "neighbourhood " + *b[0];
+        if (b[4] != "S") {
+            if (!Tem(retidos, "BAIRRO", b[0]) || !Tem(venenos, "BAIRRO", b[0]))
+                quebras.push_back("pending not held: " + sobre);
+            continue;
+        }
+        auto o = taxas.find(*b[0]);
+        if (o == taxas.end()) {
+            quebras.push_back("sent but differs: " + sobre + " is not online");
+            continue;
+        }
+        if (o->second[1].value_or("") != *b[1]) difere(sobre + " name", b[1], o->second[1]);
+        if (o->second[2].value_or("0") != *b[2]) difere(sobre + " zone", b[2], o->second[2]);
+        if (b[5] == "S" && !Proximo(Valor(o->second[3]), Valor(b[3])))
+            difere(sobre + " fee", b[3], o->second[3]);
+    }
+    for (const auto& q : Le(local,
+                            "select q.codigo, (select group_concat(b.codigo) from bairro b "
+                            "where b.quadrante = q.codigo and b.sincronizado <> 'S') "
+                            "from quadrante q where q.sincronizado <> 'S'")) {
+        bool comRetido = false;
+        std::stringstream bairros(q[1].value_or(""));
+        for (std::string b; std::getline(bairros, b, ',');)
+            comRetido = comRetido || Tem(retidos, "BAIRRO", b);
+        if (!comRetido) quebras.push_back("pending not held: zone " + *q[0]);
+    }
+
+    // Products under brand 0 and their prices in table 100.
+    auto produtos =
+        PorChave(Le(online, "select codigo, nome, valor1 from produtos where marca = 0"));
+    for (const auto& p : Le(local,
+                            "select p.codigo, coalesce(p.nome, ''), p.sincronizado, "
+                            "coalesce(i.valor, 0), i.sincronizado from produto p left "
+                            "join items_tabela i on i.produto = p.codigo and i.tabela = 100")) {
+        const std::string sobre = "product " + *p[0];
+        const bool pendente = p[2] != "S" || (p[4] && p[4] != "S");
+        if (pendente) {
+            if (!Tem(retidos, "PRODUTO", p[0]) || !Tem(venenos, "PRODUTO", p[0]))
+                quebras.push_back("pending not held: " + sobre);
+            continue;
+        }
+        auto o = produtos.find(*p[0]);
+        if (o == produtos.end()) {
+            quebras.push_back("sent but differs: " + sobre + " is not online");
+            continue;
+        }
+        if (o->second[1].value_or("") != *p[1]) difere(sobre + " name", p[1], o->second[1]);
+        if (p[4] && !Proximo(Valor(o->second[2]), Valor(p[3])))
+            difere(sobre + " price", p[3], o->second[2]);
+    }
+
+    // Photos.
+    auto fotos = PorChave(Le(online, "select codigo, url from fotos"));
+    for (const auto& f : Le(local, "select codigo, url, sincronizado from fotos")) {
+        const std::string sobre = "photo " + *f[0];
+        if (f[2] != "S") {
+            if (!Tem(retidos, "FOTO", f[0]) || !Tem(venenos, "FOTO", f[0]))
+                quebras.push_back("pending not held: " + sobre);
+            continue;
+        }
+        auto o = fotos.find(*f[0]);
+        if (o == fotos.end() || o->second[1] != f[1])
+            difere(sobre + " link", f[1], o == fotos.end() ? Texto() : o->second[1]);
+    }
+
+    // Customers' states.
+    auto contas = PorChave(Le(online, "select codigo, coalesce(ativo, '') from usuario"));
+    for (const auto& c : Le(local,
+                            "select codigo, id_internet, coalesce(ativo, ''), sincronizado "
+                            "from cliente where opcao = 'CLIENTE' and id_internet > 0")) {
+        const std::string sobre = "customer " + *c[0];
+        if (c[3] == "N") {
+            if (!Tem(retidos, "STATUS CLIENTE", c[0]) || !Tem(venenos, "STATUS CLIENTE", c[0]))
+                quebras.push_back("pending not held: " + sobre + " state");
+            continue;
+        }
+        auto o = contas.find(*c[1]);
+        if (o != contas.end() && o->second[1] != c[2]) difere(sobre + " state", c[2], o->second[1]);
+    }
+
+    // Items' statuses.
+    auto itens = PorChave(Le(online, "select codigo, coalesce(status, '') from items_atendimento"));
+    for (const auto& i : Le(local,
+                            "select codigo, id_integracao, coalesce(status, ''), "
+                            "status_integracao from items_atendimento where "
+                            "id_integracao > 0 and status_integracao in ('A', 'I')")) {
+        const std::string sobre = "item " + *i[0];
+        if (i[3] == "A") {
+            if (!Tem(retidos, "STATUS ITEM", i[0]) || !Tem(venenos, "STATUS ITEM", i[0]))
+                quebras.push_back("pending not held: " + sobre + " status");
+            continue;
+        }
+        auto o = itens.find(*i[1]);
+        if (o != itens.end() && o->second[1] != i[2]) difere(sobre + " status", i[2], o->second[1]);
+    }
+
+    for (const auto& [tipo, chaves] : retidos) {
+        if (tipo == "PEDIDO" || tipo == "CLIENTE") continue;  // the import's own checks
+        for (const auto& chave : chaves)
+            if (!Tem(venenos, tipo, chave))
+                quebras.push_back("good row held: " + tipo + " " + chave);
+    }
+    return quebras;
+}
+
+std::map<std::string, int> LinhasRetidas(const Ajustes& local) {
+    std::map<std::string, int> contagem;
+    for (const auto& linha : Le(local,
+                                "select descricao from log_monitor where descricao like "
+                                "'%RETID%'"))
+        for (const auto& [tipo, inicio] : kTiposRetidos)
+            if (linha[0]->starts_with(inicio)) {
+                ++contagem[tipo];
+                break;
+            }
+    return contagem;
+}
+
 std::string TipoDeInvariante(const std::string& linha) { return linha.substr(0, linha.find(':')); }
 
 }  // namespace teste

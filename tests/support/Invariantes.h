@@ -5,6 +5,8 @@
 // invariants, one readable line each, empty when all hold. A line starts with its kind and a
 // colon ("split: online order 7 is under local orders 12, 15").
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,21 @@ std::vector<std::string> InvariantesDePedidos(const BancoTeste& local, const Ban
 // last of them: the link check accepts any sign-up of the same customer.
 std::vector<std::string> InvariantesDeClientes(const Ajustes& local, const Ajustes& online);
 std::vector<std::string> InvariantesDeClientes(const BancoTeste& local, const BancoTeste& online);
+
+// Rows the ERP's staff edit while they are pushed, keyed by kind as the held lines name them
+// ("BAIRRO", "PRODUTO", "FOTO", "STATUS CLIENTE", "STATUS ITEM"): the poison rows the online side
+// refuses.
+using Venenos = std::map<std::string, std::set<std::string>>;
+// - a row marked sent whose online copy differs ("sent but differs"): a neighbourhood (name,
+//   zone, and its zone's fee when the zone is marked too), a product's name under brand 0, its
+//   price in table 100, a photo's link, a customer's state, an item's status;
+// - a row still pending that is not a poison row reported held ("pending not held"): a zone
+//   counts with a held neighbourhood of it, a price item with its held product;
+// - a row reported held that is not poison ("good row held").
+std::vector<std::string> InvariantesDeEdicoes(const Ajustes& local, const Ajustes& online,
+                                              const Venenos& venenos);
+// The held lines written, by kind.
+std::map<std::string, int> LinhasRetidas(const Ajustes& local);
 
 // The kind of a line returned above: the text before its first colon.
 std::string TipoDeInvariante(const std::string& linha);

@@ -14,6 +14,15 @@ using teste::Linha;
 
 namespace {
 
+// The log lines with each mark's condition on what was read cut off, leaving the statement's key.
+std::vector<std::string> SemLido(std::vector<std::string> linhas) {
+    for (auto& linha : linhas) {
+        auto condicao = linha.find(" and sincronizado = \"N\" and md5(");
+        if (condicao != std::string::npos) linha = linha.substr(0, condicao) + "\r\n";
+    }
+    return linhas;
+}
+
 class AtualizaStatusClientesTest : public ::testing::Test {
   protected:
     // A local register row; `ativo` and `idInternet` as SQL values ("NULL" for none).
@@ -44,7 +53,7 @@ class AtualizaStatusClientesTest : public ::testing::Test {
 
     // The activity-log lines after the start line.
     std::vector<std::string> Linhas() {
-        auto linhas = m.Log();
+        auto linhas = SemLido(m.Log());
         linhas.erase(linhas.begin());
         return linhas;
     }
@@ -113,11 +122,12 @@ TEST_F(AtualizaStatusClientesTest, ImportedCustomerIsPushedOnlyOnceTheErpFlagsIt
               linhas.end());
 }
 
-TEST_F(AtualizaStatusClientesTest, RefusedOnlineUpdateEndsTheCycleLeavingTheRestPending) {
+TEST_F(AtualizaStatusClientesTest, PassingFailureEndsTheCycleLeavingTheRestPending) {
     Contas({57, 58, 59});
     m.online.Executa(
         "create trigger recusa_ativo before update on usuario for each row "
-        "if new.codigo = 58 then signal sqlstate '45000' set message_text = 'conta bloqueada'; "
+        "if new.codigo = 58 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
+        "'conta bloqueada'; "
         "end if");
     Local(1, "57", "'N'");
     Local(2, "58", "'N'");
@@ -125,7 +135,7 @@ TEST_F(AtualizaStatusClientesTest, RefusedOnlineUpdateEndsTheCycleLeavingTheRest
 
     modulo.Sincroniza();
 
-    auto linhas = m.Log();
+    auto linhas = SemLido(m.Log());
     ASSERT_GE(linhas.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(linhas.end() - 3, linhas.end()),
               (std::vector<std::string>{
@@ -138,6 +148,37 @@ TEST_F(AtualizaStatusClientesTest, RefusedOnlineUpdateEndsTheCycleLeavingTheRest
     EXPECT_EQ(Sincronizado(1), "1");
     EXPECT_EQ(Sincronizado(2), "N");
     EXPECT_EQ(Sincronizado(3), "N");
+}
+
+TEST_F(AtualizaStatusClientesTest, StateTheOnlineTableRefusesIsSetAsideAndTheRestGoesOn) {
+    Contas({57, 58, 59});
+    m.online.Executa(
+        "create trigger recusa_ativo before update on usuario for each row "
+        "if new.codigo = 58 then signal sqlstate '23000' set message_text = 'conta bloqueada'; "
+        "end if");
+    Local(1, "57", "'N'");
+    Local(2, "58", "'N'");
+    Local(3, "59", "'N'");
+
+    for (int ciclo = 1; ciclo <= 2; ++ciclo) {
+        modulo.Sincroniza();
+        EXPECT_EQ(modulo.resumo.retidos, 1);
+    }
+
+    auto linhas = Linhas();
+    EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "STATUS CLIENTE RETIDO 2: conta bloqueada"),
+              2);
+    EXPECT_EQ(Ativo(57), "N");
+    EXPECT_EQ(Ativo(58), "S");
+    EXPECT_EQ(Ativo(59), "N");
+    EXPECT_EQ(Sincronizado(1), "1");
+    EXPECT_EQ(Sincronizado(2), "N");
+    EXPECT_EQ(Sincronizado(3), "1");
+
+    m.online.Executa("drop trigger recusa_ativo");
+    modulo.Sincroniza();
+    EXPECT_EQ(Ativo(58), "N");
+    EXPECT_EQ(Sincronizado(2), "1");
 }
 
 }  // namespace

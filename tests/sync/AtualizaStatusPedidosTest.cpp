@@ -111,7 +111,8 @@ TEST(AtualizaStatusPedidosTest, RefusedStatementEndsThePhaseAndTheItemStaysPendi
         teste::BancoTeste& recusa = std::string(c.lado) == "online" ? m.online : m.local;
         recusa.Executa(
             "create trigger recusa before update on items_atendimento for each row "
-            "signal sqlstate '45000' set message_text = 'recusado pelo servidor'");
+            "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'recusado pelo "
+            "servidor'");
 
         std::string erro;
         try {
@@ -129,6 +130,32 @@ TEST(AtualizaStatusPedidosTest, RefusedStatementEndsThePhaseAndTheItemStaysPendi
         EXPECT_EQ(StatusOnline(m.online, 812), "E");
         EXPECT_EQ(FlagLocal(m.local, 1), "I");
     }
+}
+
+TEST(AtualizaStatusPedidosTest, StatusTheOnlineTableRefusesIsSetAsideAndTheRestGoesOn) {
+    teste::ModuloTeste m;
+    ItensOnline(m.online);
+    m.online.Executa(
+        "create trigger recusa before update on items_atendimento for each row "
+        "if new.codigo = 812 then signal sqlstate '23000' set message_text = 'pedido fechado'; "
+        "end if");
+    m.local.Executa(
+        "insert into items_atendimento (codigo, id_integracao, status, status_integracao) "
+        "values (1, 812, 'E', 'A'), (2, 813, 'E', 'A')");
+
+    m.modulo->AtualizaStatusPedidos();
+
+    EXPECT_EQ(m.Log().back(), "STATUS ITEM RETIDO 1: pedido fechado");
+    EXPECT_EQ(m.modulo->resumo.retidos, 1);
+    EXPECT_EQ(StatusOnline(m.online, 812), "P");
+    EXPECT_EQ(StatusOnline(m.online, 813), "E");
+    EXPECT_EQ(FlagLocal(m.local, 1), "A");
+    EXPECT_EQ(FlagLocal(m.local, 2), "I");
+
+    m.online.Executa("drop trigger recusa");
+    m.modulo->AtualizaStatusPedidos();
+    EXPECT_EQ(StatusOnline(m.online, 812), "E");
+    EXPECT_EQ(FlagLocal(m.local, 1), "I");
 }
 
 }  // namespace
