@@ -4,6 +4,8 @@
 # under MONITOR_MARIADB_DIR; everything links statically, so the executable needs no DLL beyond
 # the system's own.
 
+enable_language(C)  # the test's control helper
+
 set(MONITOR_MARIADB_DIR "" CACHE PATH "Connector/C for Windows, as installed by its own build")
 if(NOT EXISTS "${MONITOR_MARIADB_DIR}/lib/mariadb/libmariadbclient.a")
   message(FATAL_ERROR "MONITOR_MARIADB_DIR must name a Windows build of Connector/C "
@@ -60,4 +62,16 @@ if(MONITOR_TESTS)
   target_include_directories(monitor_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(monitor_tests PRIVATE monitor_core gtest gtest_main)
   gtest_discover_tests(monitor_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+endif()
+
+# The process test under Wine's service manager, and the MSI installed and removed with Wine's
+# msiexec; both need the project's MariaDB servers (scripts/test-windows.sh starts them).
+if(MONITOR_TESTS)
+  add_executable(ControlaServico tests/windows/ControlaServico.c)
+  target_link_options(ControlaServico PRIVATE -municode -static)
+  set_target_properties(ControlaServico PROPERTIES LINKER_LANGUAGE C)
+  add_test(NAME ServiceUnderWine
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/service-under-wine.sh
+                   $<TARGET_FILE:MonitorPedidoCozimar> $<TARGET_FILE:ControlaServico>)
+  set_tests_properties(ServiceUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()

@@ -90,7 +90,8 @@ const CodePageCase kToCodePage[] = {
                                    "\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F"},
     {"a中b", "a?b"},
     {"😀", "??"},
-    {"Ω", "?"},
+    {"Ω", "?"},  // look-alikes ("O", "A") are not taken
+    {"Āē", "??"},
     {"", ""},
 };
 
