@@ -85,8 +85,25 @@ if [ ! -f "$mariadb/install/lib/mariadb/libmariadbclient.a" ]; then
 fi
 
 # 5. The executable and the Windows unit tests; ctest runs the tests under Wine.
+version=$(sed -n 's/^project(MonitorPedidoCozimar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
 cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DMONITOR_MARIADB_DIR="$mariadb/install" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 >/dev/null
+  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
+  -DMONITOR_MSI="$out/MonitorPedidoCozimar-$version.msi" >/dev/null
 nice cmake --build "$out/build" -j "$(nproc)"
+
+# 6. The MSI. MONITOR.INI is the Linux package's commented file with the Windows commands and
+# line ends. wixl ignores Permanent and NeverOverwrite: the Component table is set afterwards
+# (256 64-bit, 16 permanent, 128 never overwritten).
+msi="$out/msi"
+mkdir -p "$msi"
+cp "$out/build/MonitorPedidoCozimar.exe" "$msi/"
+sed -e 's|^;   sudo /opt/velmora/MonitorPedidoCozimar /CHECK|;   "C:\\Program Files\\VELMORA\\MonitorPedidoCozimar.exe" /CHECK|' \
+    -e 's|^;   sudo systemctl start cadMonitorCozimar|;   net start cadMonitorCozimar|' \
+    -e 's|An empty HOST means the local server.s socket\.|An empty HOST means this machine.|' \
+    -e 's/$/\r/' "$root/packaging/MONITOR.INI" >"$msi/MONITOR.INI"
+(cd "$msi" && wixl -a x64 -D Version="$version" -o "$out/MonitorPedidoCozimar-$version.msi" \
+  "$root/packaging/windows/MonitorPedidoCozimar.wxs" 2>&1 | grep -v "NeverOverwrite\|Permanent" || true)
+msibuild "$out/MonitorPedidoCozimar-$version.msi" -q "UPDATE Component SET Attributes = 400 WHERE Component = 'Ini'"
+echo "Built $out/build/MonitorPedidoCozimar.exe and $out/MonitorPedidoCozimar-$version.msi"
