@@ -35,6 +35,8 @@ echo "== Windows tests under Wine"
 # One Wine session for the unit tests: each test then starts in a fraction of a second. The
 # service and MSI tests make sessions of their own, one after the other.
 /usr/lib/wine/wineserver -p
+# The session's first process starts Wine's own services, which keep its output open: not ctest's.
+/usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
 (cd "$out/build" && ctest --output-on-failure --timeout 300 -E 'UnderWine$')
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 (cd "$out/build" && ctest --output-on-failure --timeout 300 -R 'UnderWine$')
