@@ -81,3 +81,8 @@ if(MONITOR_TESTS AND MONITOR_MSI)
                                      ${MONITOR_MSI})
   set_tests_properties(MsiUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
+if(MONITOR_TESTS)
+  add_test(NAME TlsUnderWine COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/tls-under-wine.sh
+                                     $<TARGET_FILE:MonitorPedidoCozimar>)
+  set_tests_properties(TlsUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
