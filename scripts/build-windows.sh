@@ -86,7 +86,14 @@ fi
 
 # 5. The executable and the Windows unit tests; ctest runs the tests under Wine.
 version=$(sed -n 's/^project(MonitorPedidoCozimar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
+# The tests are listed at build time by running them under Wine, in a prefix of the project's
+# own made here once (about 700 MB, headless; Wine's .NET and HTML engines are not wanted).
+export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+fi
 cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DMONITOR_MARIADB_DIR="$mariadb/install" \
   -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \

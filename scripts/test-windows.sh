@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows tests under Wine: builds the Windows executable, its unit tests and the MSI
-# (scripts/build-windows.sh), makes the private Wine prefix, starts the two MariaDB test servers
+# and the private Wine prefix (scripts/build-windows.sh), starts the two MariaDB test servers
 # when they are not running, and runs with ctest the unit tests under wine64, the service under
 # Wine's service manager and the MSI with Wine's msiexec. Headless: no display is needed.
 set -euo pipefail
@@ -8,13 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-windows"
 "$root/scripts/build-windows.sh"
 
-# A prefix of the project's own, made once (about 700 MB).
-export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
+export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
-fi
 
 started=()
 offset=${MONITOR_TEST_PORT_OFFSET:-0}
