@@ -80,7 +80,9 @@ if [ ! -f "$mariadb/install/lib/mariadb/libmariadbclient.a" ]; then
     -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC -DCLIENT_PLUGIN_DIALOG=OFF \
     -DCLIENT_PLUGIN_MYSQL_CLEAR_PASSWORD=OFF -DCLIENT_PLUGIN_AUTH_GSSAPI_CLIENT=OFF \
     -DCLIENT_PLUGIN_PVIO_NPIPE=STATIC -DCLIENT_PLUGIN_PVIO_SHMEM=STATIC >/dev/null
-  nice cmake --build "$mariadb/build" --target mariadbclient
+  # Its own warnings are not the project's: kept in a log, shown when the build fails.
+  nice cmake --build "$mariadb/build" --target mariadbclient >"$mariadb/build.log" 2>&1 ||
+    { tail -50 "$mariadb/build.log"; exit 1; }
   cmake --install "$mariadb/build" --component Development >/dev/null
 fi
 
@@ -95,7 +97,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   /usr/lib/wine/wineserver -w
 fi
 cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DMONITOR_MARIADB_DIR="$mariadb/install" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMONITOR_MARIADB_DIR="$mariadb/install" \
   -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
   -DMONITOR_MSI="$out/MonitorPedidoCozimar-$version.msi" >/dev/null
 nice cmake --build "$out/build" -j "$(nproc)"
