@@ -25,6 +25,12 @@ run_suite() {
 }
 run_suite "tests" "$root/build"
 
+# --- Windows: cross-built, tested under Wine (unit tests, the service, the MSI) ---------------
+# MONITOR_WINDOWS_PASS=0 skips it.
+if [ "${MONITOR_WINDOWS_PASS:-1}" != 0 ]; then
+  "$root/scripts/test-windows.sh"
+fi
+
 if [ "${MONITOR_SANITIZE_PASS:-1}" != 0 ]; then
   cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMONITOR_SANITIZE=ON >/dev/null

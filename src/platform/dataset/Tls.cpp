@@ -61,8 +61,6 @@ void CheckTlsSettings(const TlsSettings& settings, std::string_view modeKey,
     }
 }
 
-bool IsLocalSocket(std::string_view host) { return host.empty() || host == "localhost"; }
-
 void ApplyTls(st_mysql* mysql, const TlsSettings& settings, std::string_view host) {
     if (IsLocalSocket(host)) return;
     mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, AllowedPlugins(settings.mode));

@@ -35,8 +35,10 @@ TlsMode ParseTlsMode(std::string_view text, std::string_view key);
 void CheckTlsSettings(const TlsSettings& settings, std::string_view modeKey,
                       std::string_view caKey);
 
-// True when Connector/C reaches `host` over the local server's unix socket (empty, or
-// "localhost"): nothing crosses a network, and TLS is neither asked for nor possible.
+// True when Connector/C reaches `host` without TCP: on Linux over the local server's unix
+// socket (empty, or "localhost"), on Windows over its named pipe ("."; there an empty host and
+// "localhost" are TCP to the loopback). Nothing crosses a network, and TLS is neither asked for
+// nor possible.
 bool IsLocalSocket(std::string_view host);
 
 // REQUIRES: `mysql` initialized and not yet connected.

@@ -1,7 +1,5 @@
 #include "platform/service/Notifier.h"
 
-#include <systemd/sd-daemon.h>
-
 #include <cstdio>
 #include <utility>
 
@@ -37,17 +35,6 @@ void Notifier::ReportSummary(std::string_view summary) {
     std::lock_guard lock(mutex_);
     if (state_ != ServiceState::Running) return;
     Send(state_, std::string(StateText(state_)) + ": " + std::string(summary));
-}
-
-void SystemdNotifier::Send(ServiceState state, const std::string& status) {
-    std::string message = "STATUS=" + status;
-    if (state == ServiceState::Running && !readySent_) {
-        message += "\nREADY=1";
-        readySent_ = true;
-    }
-    if (state == ServiceState::StopPending) message += "\nSTOPPING=1";
-    // A manager that cannot be told has nothing to be told about it either.
-    sd_notify(0, message.c_str());
 }
 
 ConsoleNotifier::ConsoleNotifier(std::string serviceName) : serviceName_(std::move(serviceName)) {}
