@@ -165,9 +165,10 @@ TEST_F(AtualizaStatusClientesTest, StateTheOnlineTableRefusesIsSetAsideAndTheRes
         EXPECT_EQ(modulo.resumo.retidos, 1);
     }
 
+    // Held in both cycles, said once.
     auto linhas = Linhas();
     EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "STATUS CLIENTE RETIDO 2: conta bloqueada"),
-              2);
+              1);
     EXPECT_EQ(Ativo(57), "N");
     EXPECT_EQ(Ativo(58), "S");
     EXPECT_EQ(Ativo(59), "N");

@@ -123,7 +123,7 @@ TEST(EnviaFotosTest, PhotoWhoseOnlineWriteFailsStaysPendingUntilACleanCycle) {
          "alter table fotos add ultima_atualizacao datetime",
          "Field 'ultima_atualizacao' not found", 1},
         {"create trigger recusa before insert on fotos for each row if new.codigo = 2 then "
-         "signal sqlstate '40001' set message_text = 'foto recusada'; end if",
+         "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'foto recusada'; end if",
          "drop trigger recusa", "foto recusada", 2},
     };
     for (const Caso& caso : casos) {

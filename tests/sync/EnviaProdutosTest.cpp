@@ -239,11 +239,11 @@ TEST(EnviaProdutosTest, ProductWithoutPriceTableGoesUnderItsOwnBrandWithoutPrice
     EXPECT_EQ(FlagProduto(m.local, 3), "S");
 }
 
-TEST(EnviaProdutosTest, PendingPriceItemPushesItsTableAloneAndMarksEveryItem) {
+TEST(EnviaProdutosTest, PendingPriceItemPushesItsTableAloneAndMarksOnlyTheItemsRead) {
     teste::ModuloTeste m;
     Cadastros(m.local);
     Produto(m.local, 4, "S");
-    // Table 105 is of another brand: never pushed for this product, but marked all the same.
+    // Table 105 is of another brand: never pushed for this product, so never marked.
     m.local.Executa(
         "update items_tabela set sincronizado = 'N' where produto = 4 and tabela in (105, 107)");
 
@@ -252,11 +252,8 @@ TEST(EnviaProdutosTest, PendingPriceItemPushesItsTableAloneAndMarksEveryItem) {
     auto linhas = Online(m.online, 4);
     ASSERT_EQ(linhas.size(), 1u);
     EsperaColunas(linhas["7"], {{"valor1", "30.5"}, {"nomemarca", "Marca Sete"}});
-    EXPECT_EQ(FlagsItens(m.local, 4), "SSSS");
+    EXPECT_EQ(FlagsItens(m.local, 4), "SSNS");
     EXPECT_EQ(FlagProduto(m.local, 4), "S");
-    EXPECT_EQ(m.modulo->qauxi.Text(),
-              "update items_tabela set sincronizado = \"S\" where produto = 4 and sincronizado "
-              "= \"N\"\r\n");
 }
 
 TEST(EnviaProdutosTest, NothingFlaggedWritesNothingAndNeverCallsThePump) {
@@ -290,7 +287,8 @@ TEST(EnviaProdutosTest, RefusedOnlineRowLeavesItsProductPendingForTheNextCycle) 
         m.online.Executa(std::string("create trigger recusa before insert on produtos for each "
                                      "row if ") +
                          caso.recusa +
-                         " then signal sqlstate '40001' set message_text = 'produto recusado'; "
+                         " then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
+                         "'produto recusado'; "
                          "end if");
         // The pump runs at the top of the first row, before anything is written online.
         std::optional<std::string> linhasNoBombeamento;

@@ -95,7 +95,7 @@ TEST(EnviaTaxaEntregaTest, NeighbourhoodFlaggedAloneGoesWithWhatItsZoneGives) {
     EXPECT_EQ(FlagQuadrante(m.local, 2), "S");
 }
 
-TEST(EnviaTaxaEntregaTest, NeighbourhoodWithoutZoneGoesWithZeroAndMarksZoneZero) {
+TEST(EnviaTaxaEntregaTest, NeighbourhoodWithoutZoneGoesWithZeroAndLeavesZoneZeroPending) {
     teste::ModuloTeste m;
     m.local.Executa("insert into quadrante (codigo, taxa, sincronizado) values (0, 4, 'N')");
     m.local.Executa(
@@ -106,9 +106,8 @@ TEST(EnviaTaxaEntregaTest, NeighbourhoodWithoutZoneGoesWithZeroAndMarksZoneZero)
 
     EXPECT_EQ(Online(m.online, 30), "Sem zona|0|0");
     EXPECT_EQ(FlagBairro(m.local, 30), "S");
-    EXPECT_EQ(FlagQuadrante(m.local, 0), "S");
-    EXPECT_EQ(m.modulo->qauxi.Text(),
-              "update quadrante set sincronizado = \"S\" where codigo = 0\r\n");
+    // Zone 0's own fee was not sent.
+    EXPECT_EQ(FlagQuadrante(m.local, 0), "N");
 }
 
 TEST(EnviaTaxaEntregaTest, NothingFlaggedWritesNothingAndNeverCallsThePump) {
@@ -135,7 +134,8 @@ TEST(EnviaTaxaEntregaTest, RefusedOnlineRowLeavesItsNeighbourhoodPendingForTheNe
         "(10, 'Centro', 1, 'N'), (11, 'Recusado', 1, 'N')");
     m.online.Executa(
         "create trigger recusa before insert on taxa_entrega for each row "
-        "if new.bairro = 11 then signal sqlstate '40001' set message_text = 'taxa recusada'; "
+        "if new.bairro = 11 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
+        "'taxa recusada'; "
         "end if");
 
     std::string erro;
@@ -172,7 +172,8 @@ TEST(EnviaTaxaEntregaTest, ZoneStaysPendingUntilItsLastNeighbourhoodIsWritten) {
     m.online.Executa(
         "create trigger recusa before update on taxa_entrega for each row begin "
         "set @escritos = coalesce(@escritos, 0) + 1; "
-        "if @escritos = 2 then signal sqlstate '40001' set message_text = 'taxa recusada'; "
+        "if @escritos = 2 then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
+        "'taxa recusada'; "
         "end if; end");
 
     m.modulo->Sincroniza();

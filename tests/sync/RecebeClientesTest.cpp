@@ -358,7 +358,7 @@ TEST_F(RecebeClientesTest, AccountWrittenLocallyButNotMarkedIsCompletedWithoutAD
     Pendente({1, "Ana", "12345678901"});
     m.online.Executa(
         "create trigger recusa_marca before update on usuario for each row "
-        "signal sqlstate '40001' set message_text = 'marca recusada'");
+        "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'marca recusada'");
 
     EXPECT_THROW(modulo.RecebeClientes(), std::exception);
     EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "1");
@@ -375,7 +375,8 @@ TEST_F(RecebeClientesTest, RefusedThirdCustomerIsLoggedAndEndsTheCycle) {
     for (const char* gatilho : {"insert", "update"}) {
         m.local.Executa(std::string("create trigger recusa_") + gatilho + " before " + gatilho +
                         " on cliente for each row if new.razao = 'RECUSADO' then "
-                        "signal sqlstate '40001' set message_text = 'cliente recusado'; end if");
+                        "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'cliente "
+                        "recusado'; end if");
     }
     // A customer whose state the later phase would push, had it run.
     Local(90, "900.000.000-00", 90);
