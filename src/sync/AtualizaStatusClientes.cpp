@@ -4,15 +4,14 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "platform/dataset/SqlText.h"
 
 using platform::dataset::QuotedStr;
 
 void TcadMonitorCozimar::AtualizaStatusClientes() {
     qauxi.Close();
-    qauxi.SetText(
-        "select codigo, id_internet, ativo  from cliente where opcao = \"CLIENTE\"  and "
-        "id_internet > 0 and sincronizado = \"N\"");
+    qauxi.SetText(consultas::kClientesAlterados);
     qauxi.Open();
     qauxi.First();
     while (!qauxi.Eof()) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/CaseInsensitive.h"
 #include "platform/Exception.h"
@@ -31,9 +32,7 @@ platform::dataset::Field* ColunaDeMesmoNome(platform::dataset::Query& consulta,
 
 void TcadMonitorCozimar::EnviaFotos() {
     qfotos.Close();
-    qfotos.SetText(
-        "select codigo, data, cliente, produto, url, sincronizado from fotos "
-        "where sincronizado = \"N\"");
+    qfotos.SetText(consultas::kFotosAlteradas);
     qfotos.Open();
     qfotos.First();
     while (!qfotos.Eof()) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/sysutils/SysUtils.h"
@@ -88,10 +89,7 @@ void VinculaCliente(TcadMonitorCozimar& m, Query& item) {
         return;
     }
     m.qauxbusca.Close();
-    m.qauxbusca.SetText(
-        "select codigo, endereco, numero, complemento, cep, bairro, cidade from cliente where "
-        "id_internet = " +
-        std::to_string(usuario));
+    m.qauxbusca.SetText(consultas::kClienteDoUsuario + std::to_string(usuario));
     m.qauxbusca.Open();
     m.query1.ParamByName("cliente").SetInteger(m.qauxbusca.FieldByName("codigo").AsInteger());
     if (!m.qauxbusca.IsEmpty() && TemEndereco(item)) {
@@ -217,9 +215,8 @@ void TcadMonitorCozimar::ImportaSelecao() {
             continue;
         }
 
-        const std::string existente = RetornaValori(
-            "select codigo from items_atendimento where id_integracao = " + std::to_string(codigo),
-            "C");
+        const std::string existente =
+            RetornaValori(consultas::kItemImportado + std::to_string(codigo), "C");
         if (existente == "ERRO") {
             // A check that failed proves nothing: importing the rest of the order now could
             // split it, so the whole order waits for the next cycle.

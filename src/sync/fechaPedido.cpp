@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 
 void TcadMonitorCozimar::fechaPedido(int32_t cod) {
     double receber = 0;
@@ -21,9 +22,7 @@ void TcadMonitorCozimar::fechaPedido(int32_t cod) {
     }
 
     qauxi.Close();
-    qauxi.SetText(
-        "update items_atendimento    set receber = :total,        troco = :troco  where cod = " +
-        std::to_string(cod));
+    qauxi.SetText(consultas::kAcertaPedido + std::to_string(cod));
     qauxi.ParamByName("total").SetFloat(receber);
     qauxi.ParamByName("troco").SetFloat(troco);
     qauxi.ExecSQL();
