@@ -202,6 +202,9 @@ TEST(NecessidadesTest, EverythingABusyCycleSendsIsDeclared) {
             b.Executa("set global general_log = 0");
         }
     };
+    // Connected anew inside the log, so that its sessions are known by their database.
+    m.modulo->con.Disconnect();
+    m.modulo->con_externo.Disconnect();
     liga(m.local, true);
     liga(m.online, true);
     m.modulo->Sincroniza();
