@@ -108,7 +108,11 @@ const std::string kProduto = Linhas({
     "p.ativo,",
     "p.destaque_internet,",
     "case when (t.ativa = 'S') then p.mostrarnainternet else 'N' end as mostrarnainternet",
-    "from produto p",
+    // Only the products flagged themselves or through a price item, found by their flags'
+    // indexes rather than by joining every product with its prices in every cycle.
+    "from (select codigo from produto where sincronizado = 'N'",
+    "      union select produto from items_tabela where sincronizado = 'N') alterados",
+    "join produto p on p.codigo = alterados.codigo",
     "left join tabela_preco t on t.marca in (0,1,2,p.marca) and t.modelo = p.modelo",
     "left join items_tabela i on i.tabela = t.codigo and i.produto = p.codigo",
     "left join produtoatendimento a on a.produto = p.codigo",
@@ -132,7 +136,10 @@ const Declaracao kDeclaraProduto{
      {Local, "modelo", "codigo:i descricao"},
      {Local, "grupo", "codigo:i descricao"},
      {Local, "subgrupo", "codigo:i descricao"}},
-    Ciclo, {{"tabela_preco", "t", "modelo"}}};
+    Ciclo,
+    {{"produto", "produto", "sincronizado"},
+     {"items_tabela", "items_tabela", "sincronizado"},
+     {"tabela_preco", "t", "modelo"}}};
 
 const std::string kPedidoStatus = Linhas({
     "select i.codigo, i.id_integracao, i.status, i.status_integracao",

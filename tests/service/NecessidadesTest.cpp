@@ -85,6 +85,8 @@ Nomes Analisa(const std::string& sql) {
             apelidos[tabela] = tabela;
             if (palavra(n + 1)) apelidos[tokens[++n].texto] = tabela;
             i = n;
+        } else if (t == ")" && palavra(i + 1) && !eh(i + 2, "(")) {
+            apelidos[tokens[++i].texto] = "";  // a derived table: its columns are its select's
         } else if (t == "as") {
             ++i;
         } else if (palavra(i) && eh(i + 1, ".")) {
@@ -94,6 +96,9 @@ Nomes Analisa(const std::string& sql) {
             nomes.colunas.push_back({"", t});
         }
     }
+    std::erase_if(nomes.colunas, [&](const auto& c) {
+        return !c.first.empty() && apelidos.count(c.first) && apelidos[c.first].empty();
+    });
     for (auto& [tabela, coluna] : nomes.colunas)
         if (!tabela.empty()) tabela = apelidos.count(tabela) ? apelidos[tabela] : "?" + tabela;
     return nomes;
