@@ -61,7 +61,9 @@ const std::string kParametros = Linhas({
     "where parametros.empresa = :empresa",
 });
 const Declaracao kDeclaraParametros{
-    "qparametros", &kParametros, {"store parameters push", "order import"},
+    "qparametros",
+    &kParametros,
+    {"store parameters push", "order import"},
     {{Local, "parametros",
       "codigo:i cidade uf tabelapadrao:i dinheiro:i boleto:i cartao_avista:i deposito:i "
       "duplicata:i condicao:i historico_venda:i site fantasia fone naocontrolacomanda:i "
@@ -71,7 +73,8 @@ const Declaracao kDeclaraParametros{
       "empresa utilizaqrcode modelo_sabor:i modelo_borda:i modelo_tamanho:i modelo_adicional:i "
       "utilizapagamentoapp ematendimento bloqueiapagmentoonline marca_pizza:i marca_calzone:i "
       "grupo_bebida:i grupo_outros:i balcao_naoimprime:i"}},
-    Ciclo, {{"parametros", "parametros", "empresa"}}};
+    Ciclo,
+    {{"parametros", "parametros", "empresa"}}};
 
 const std::string kTaxaEntrega = Linhas({
     "select bairro.codigo, bairro.nome,  bairro.quadrante, quadrante.taxa",
@@ -79,11 +82,12 @@ const std::string kTaxaEntrega = Linhas({
     "left outer join quadrante on quadrante.codigo = bairro.quadrante",
     "where ((bairro.sincronizado = 'N') or (quadrante.sincronizado = 'N'))",
 });
-const Declaracao kDeclaraTaxaEntrega{
-    "qtaxaentrega", &kTaxaEntrega, {"delivery fee push"},
-    {{Local, "bairro", "codigo:i nome quadrante:i sincronizado:t"},
-     {Local, "quadrante", "codigo:i taxa:n sincronizado:t"}},
-    Ciclo};
+const Declaracao kDeclaraTaxaEntrega{"qtaxaentrega",
+                                     &kTaxaEntrega,
+                                     {"delivery fee push"},
+                                     {{Local, "bairro", "codigo:i nome quadrante:i sincronizado:t"},
+                                      {Local, "quadrante", "codigo:i taxa:n sincronizado:t"}},
+                                     Ciclo};
 
 const std::string kProduto = Linhas({
     "select p.codigo,",
@@ -124,7 +128,9 @@ const std::string kProduto = Linhas({
     "order by p.codigo, ma.codigo",
 });
 const Declaracao kDeclaraProduto{
-    "qproduto", &kProduto, {"product catalogue push"},
+    "qproduto",
+    &kProduto,
+    {"product catalogue push"},
     {{Local, "produto",
       "codigo:i nome controlasabor marca:i modelo:i situa_tribut_cofins descricao multiplo:i "
       "grupo:i subgrupo:i ativo destaque_internet mostrarnainternet sincronizado:t"},
@@ -148,23 +154,29 @@ const std::string kPedidoStatus = Linhas({
     "   and i.id_integracao > 0",
 });
 const Declaracao kDeclaraPedidoStatus{
-    "qpedidostatus", &kPedidoStatus, {"order status push"},
+    "qpedidostatus",
+    &kPedidoStatus,
+    {"order status push"},
     {{Local, "items_atendimento", "codigo:i id_integracao:i status:t status_integracao:t"}},
-    Ciclo, {{"items_atendimento", "i", "status_integracao"}}};
+    Ciclo,
+    {{"items_atendimento", "i", "status_integracao"}}};
 
 const std::string kNumeroNota = Linhas({
     "select * from numero_nota",
     "where tipo = 'PEDIDO'",
     "ORDER BY NUMERO DESC LIMIT 1",
 });
-const Declaracao kDeclaraNumeroNota{
-    "qnumero_nota", &kNumeroNota, {"order import"},
-    {{Local, "numero_nota", "tipo:t numero:a", true}}};
+const Declaracao kDeclaraNumeroNota{"qnumero_nota",
+                                    &kNumeroNota,
+                                    {"order import"},
+                                    {{Local, "numero_nota", "tipo:t numero:a", true}}};
 
 const std::string kParametrosExt =
     Linhas({"select *", "from parametros", "where codigo = :codigo"});
 const Declaracao kDeclaraParametrosExt{
-    "qparametrosext", &kParametrosExt, {"store parameters push"},
+    "qparametrosext",
+    &kParametrosExt,
+    {"store parameters push"},
     {{Online, "parametros",
       "codigo:i ip url:t fantasia:t naocontrolacomanda lancaprodutoindividual "
       "databaseatendimento:d modelo_sabor:i modelo_borda:i modelo_tamanho:i modelo_adicional:i "
@@ -177,13 +189,17 @@ const Declaracao kDeclaraParametrosExt{
 
 const std::string kTaxaExt = Linhas({"select *", "from taxa_entrega", "where bairro = :bairro"});
 const Declaracao kDeclaraTaxaExt{
-    "qtaxaext", &kTaxaExt, {"delivery fee push"},
+    "qtaxaext",
+    &kTaxaExt,
+    {"delivery fee push"},
     {{Online, "taxa_entrega", "bairro:i nome:t quadrante:i taxa:n ultima_atualizacao:dt", true}}};
 
 const std::string kProdutoExt =
     Linhas({"select *", "from produtos", "where codigo = :codigo", "and marca = :marca"});
 const Declaracao kDeclaraProdutoExt{
-    "qprodutoext", &kProdutoExt, {"product catalogue push"},
+    "qprodutoext",
+    &kProdutoExt,
+    {"product catalogue push"},
     {{Online, "produtos",
       "cod:g codigo:i nome:t produto:i naocontrolanada:t controlasabor:t marca:i nomemarca:t "
       "modelo:i nomemodelo:t tamanho:t valor1:n valor2:n valor3:n valor4:n descricao:t "
@@ -193,11 +209,14 @@ const Declaracao kDeclaraProdutoExt{
 
 const std::string kUsuarioExt = Linhas({"select *", "from usuario", "where sincronizado = 'N'"});
 const Declaracao kDeclaraUsuarioExt{
-    "qusuarioext", &kUsuarioExt, {"customer import"},
+    "qusuarioext",
+    &kUsuarioExt,
+    {"customer import"},
     {{Online, "usuario",
       "codigo:i sincronizado:t nome cpf telefone sexo nascimento:d email senha concorda data:d "
       "card_id ultimos_digitos ativo cod:i ultima_atualizacao:dt token"}},
-    Ciclo, {{"usuario", "usuario", "sincronizado"}}};
+    Ciclo,
+    {{"usuario", "usuario", "sincronizado"}}};
 
 const std::string kPedidoExt = Linhas({
     "select items_atendimento.*, pagamento.id_pagamento, enderecos.rua, enderecos.numero,",
@@ -210,7 +229,9 @@ const std::string kPedidoExt = Linhas({
     "order by items_atendimento.cod, items_atendimento.codigo",
 });
 const Declaracao kDeclaraPedidoExt{
-    "qpedidoext", &kPedidoExt, {"order import"},
+    "qpedidoext",
+    &kPedidoExt,
+    {"order import"},
     {{Online, "items_atendimento",
       "codigo:i mesa:i produto:i nomeproduto usuario:i empresa valor:n data:d hora_pedido:h "
       "pedido cod:i status tipo pessoas setor impresso quantidade:n entregue hora_entregue "
@@ -229,75 +250,101 @@ const std::string kClientesAlterados =
     "select codigo, id_internet, ativo  from cliente where opcao = \"CLIENTE\"  and "
     "id_internet > 0 and sincronizado = \"N\"";
 const Declaracao kDeclaraClientesAlterados{
-    "qauxi", &kClientesAlterados, {"customer state push"},
+    "qauxi",
+    &kClientesAlterados,
+    {"customer state push"},
     {{Local, "cliente", "codigo:i opcao:t id_internet:i ativo sincronizado"}},
-    Ciclo, {{"cliente", "cliente", "sincronizado"}}};
+    Ciclo,
+    {{"cliente", "cliente", "sincronizado"}}};
 
 const std::string kFotosAlteradas =
     "select codigo, data, cliente, produto, url, sincronizado from fotos "
     "where sincronizado = \"N\"";
 const Declaracao kDeclaraFotosAlteradas{
-    "qfotos", &kFotosAlteradas, {"photo push"},
-    {{Local, "fotos", "codigo:i data cliente produto url sincronizado:t"}},
-    Ciclo, {{"fotos", "fotos", "sincronizado"}}};
+    "qfotos",       &kFotosAlteradas,
+    {"photo push"}, {{Local, "fotos", "codigo:i data cliente produto url sincronizado:t"}},
+    Ciclo,          {{"fotos", "fotos", "sincronizado"}}};
 
 const std::string kItemImportado = "select codigo from items_atendimento where id_integracao = ";
 const Declaracao kDeclaraItemImportado{
-    "qauxi", &kItemImportado, {"order import"},
+    "qauxi",
+    &kItemImportado,
+    {"order import"},
     {{Local, "items_atendimento", "codigo:i id_integracao:i"}},
-    PorItem, {{"items_atendimento", "items_atendimento", "id_integracao"}}, "0"};
+    PorItem,
+    {{"items_atendimento", "items_atendimento", "id_integracao"}},
+    "0"};
 
 // Its row is edited and posted with the order's delivery address.
 const std::string kClienteDoUsuario =
     "select codigo, endereco, numero, complemento, cep, bairro, cidade from cliente where "
     "id_internet = ";
 const Declaracao kDeclaraClienteDoUsuario{
-    "qauxbusca", &kClienteDoUsuario, {"order import"},
-    {{Local, "cliente", "codigo:i id_internet:i endereco:t numero:t complemento:t cep:t bairro:i "
-                        "cidade:i"}},
-    PorItem, {{"cliente", "cliente", "id_internet"}}, "0"};
+    "qauxbusca",
+    &kClienteDoUsuario,
+    {"order import"},
+    {{Local, "cliente",
+      "codigo:i id_internet:i endereco:t numero:t complemento:t cep:t bairro:i "
+      "cidade:i"}},
+    PorItem,
+    {{"cliente", "cliente", "id_internet"}},
+    "0"};
 
 const std::string kAcertaPedido =
     "update items_atendimento    set receber = :total,        troco = :troco  where cod = ";
-const Declaracao kDeclaraAcertaPedido{
-    "qauxi", &kAcertaPedido, {"order import"},
-    {{Local, "items_atendimento", "cod:i receber:n troco:n"}},
-    PorItem, {{"items_atendimento", "items_atendimento", "cod"}}, "0"};
+const Declaracao kDeclaraAcertaPedido{"qauxi",
+                                      &kAcertaPedido,
+                                      {"order import"},
+                                      {{Local, "items_atendimento", "cod:i receber:n troco:n"}},
+                                      PorItem,
+                                      {{"items_atendimento", "items_atendimento", "cod"}},
+                                      "0"};
 
 // Statements whose texts their phases still compose in their own files.
-const Declaracao kDeclaraLog{
-    "qlog", nullptr, {"activity log"},
-    {{Local, "log_monitor", "data:d hora:h monitor:t descricao:t", true}}};
-const Declaracao kDeclaraMarcasTaxa{
-    "qauxi", nullptr, {"delivery fee push"},
-    {{Local, "bairro", "codigo:i sincronizado:t"}, {Local, "quadrante", "codigo:i sincronizado:t"}}};
-const Declaracao kDeclaraMarcasProduto{
-    "qauxi", nullptr, {"product catalogue push"},
-    {{Local, "produto", "codigo:i sincronizado:t"},
-     {Local, "items_tabela", "produto:i sincronizado:t"}}};
+const Declaracao kDeclaraLog{"qlog",
+                             nullptr,
+                             {"activity log"},
+                             {{Local, "log_monitor", "data:d hora:h monitor:t descricao:t", true}}};
+const Declaracao kDeclaraMarcasTaxa{"qauxi",
+                                    nullptr,
+                                    {"delivery fee push"},
+                                    {{Local, "bairro", "codigo:i sincronizado:t"},
+                                     {Local, "quadrante", "codigo:i sincronizado:t"}}};
+const Declaracao kDeclaraMarcasProduto{"qauxi",
+                                       nullptr,
+                                       {"product catalogue push"},
+                                       {{Local, "produto", "codigo:i sincronizado:t"},
+                                        {Local, "items_tabela", "produto:i sincronizado:t"}}};
 // The online photo row, copied into by column name and stamped.
 const Declaracao kDeclaraFotoExt{
-    "qexterno", nullptr, {"photo push"},
-    {{Online, "fotos",
-      "codigo ultima_atualizacao:dt data? cliente? produto? url? sincronizado?", true}}};
+    "qexterno",
+    nullptr,
+    {"photo push"},
+    {{Online, "fotos", "codigo ultima_atualizacao:dt data? cliente? produto? url? sincronizado?",
+      true}}};
 // The customer's lookup by CPF or online code, its update and its insert.
 const Declaracao kDeclaraClienteImportado{
-    "query1", nullptr, {"customer import"},
+    "query1",
+    nullptr,
+    {"customer import"},
     {{Local, "cliente",
       "codigo:g opcao:t id_internet:i cpf:t razao:t fantasia:t fone1:t fone2:t fax:t email:t "
       "token:t empresa:i data:d nascimento:d ativo:t tipo:i criador:i usuario:i consum_final:t "
       "origem:i simples:t importado:t observacao sincronizado",
       true}}};
 const Declaracao kDeclaraEstadoDoCliente{
-    "qaux", nullptr, {"customer state push"},
+    "qaux",
+    nullptr,
+    {"customer state push"},
     {{Local, "cliente", "codigo:i sincronizado"}, {Online, "usuario", "codigo:i ativo:t"}}};
 const Declaracao kDeclaraStatusOnline{
-    "qaux", nullptr, {"order status push"},
-    {{Online, "items_atendimento", "codigo:i status:t"}}};
+    "qaux", nullptr, {"order status push"}, {{Online, "items_atendimento", "codigo:i status:t"}}};
 const Declaracao kDeclaraBalcao{
     "qauxbusca", nullptr, {"order import"}, {{Local, "prodatendbalcao", "produto:i balcao:i"}}};
 const Declaracao kDeclaraInsereItem{
-    "query1", nullptr, {"order import"},
+    "query1",
+    nullptr,
+    {"order import"},
     {{Local, "items_atendimento",
       "codigo:g data:d produto:i pedido:i cliente:i usuario:i quantidade:n valor:n "
       "hora_pedido:h hora_entregue:h entregue:n producao:n total:n produzido:i status:t "
@@ -310,10 +357,14 @@ const Declaracao kDeclaraInsereItem{
 const Declaracao kDeclaraMarcaPedido{
     "qaux", nullptr, {"order import"}, {{Online, "items_atendimento", "codigo:i sincronizado:t"}}};
 const Declaracao kDeclaraRetomaLocal{
-    "qretoma", nullptr, {"order import"},
+    "qretoma",
+    nullptr,
+    {"order import"},
     {{Local, "items_atendimento", "id_integracao:i cod:i tela:t receber"}}};
 const Declaracao kDeclaraRetomaOnline{
-    "qretomaext", nullptr, {"order import"},
+    "qretomaext",
+    nullptr,
+    {"order import"},
     {{Online, "items_atendimento", "codigo:i cod:i total:n troco:n taxaentrega:n"}}};
 
 const std::vector<const Declaracao*>& Declaracoes() {

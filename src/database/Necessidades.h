@@ -38,8 +38,8 @@ struct Indice {
 enum class Quando { Ciclo, PorItem, Outro };
 
 struct Declaracao {
-    const char* objeto;        // the statement object that runs it
-    const std::string* texto;  // nullptr while the text is composed in its phase's file
+    const char* objeto;              // the statement object that runs it
+    const std::string* texto;        // nullptr while the text is composed in its phase's file
     std::vector<const char*> fases;  // the phases that run it, in their own words
     std::vector<Tabela> tabelas;
     Quando quando = Quando::Outro;

@@ -33,7 +33,8 @@ std::vector<std::string> Colunas(const char* lista) {
 std::map<std::string, std::vector<std::vector<std::string>>> Indices(Connection& conexao) {
     Query q(conexao);
     q.SetText(
-        "select lower(table_name), index_name, lower(column_name) from information_schema.statistics "
+        "select lower(table_name), index_name, lower(column_name) from "
+        "information_schema.statistics "
         "where table_schema = database() order by table_name, index_name, seq_in_index");
     q.Open();
     std::map<std::string, std::vector<std::vector<std::string>>> indices;

@@ -19,9 +19,9 @@
 #include "Dados.h"
 #include "database/Consultas.h"
 #include "database/Convencoes.h"
-#include "service/Conselhos.h"
 #include "platform/CaseInsensitive.h"
 #include "platform/dataset/Query.h"
+#include "service/Conselhos.h"
 
 namespace {
 
@@ -245,8 +245,8 @@ void ComparaTabelas(const Lado& lado, consultas::Banco banco, Relatorio& relator
                 if (e.insere) {
                     for (const auto& [nome, coluna] : tabela->second) {
                         if (coluna.exigeValor && !usadas.contains(nome)) {
-                            achados.push_back(std::string(onde) + " table " + e.nome +
-                                              " column " + nome +
+                            achados.push_back(std::string(onde) + " table " + e.nome + " column " +
+                                              nome +
                                               " needs a value on insert, which the service "
                                               "never gives it");
                         }
@@ -271,14 +271,15 @@ ChavesRetidas LeChavesRetidas(Connection& local) {
     ChavesRetidas chaves;
     Query q(local);
     std::string tipos;
-    for (const char* inicio : {convencoes::kPedidoRetido, convencoes::kClienteRetido,
-                               convencoes::kBairroRetido, convencoes::kProdutoRetido,
-                               convencoes::kFotoRetida}) {
+    for (const char* inicio :
+         {convencoes::kPedidoRetido, convencoes::kClienteRetido, convencoes::kBairroRetido,
+          convencoes::kProdutoRetido, convencoes::kFotoRetida}) {
         tipos += std::string(tipos.empty() ? "" : " or ") + "descricao like '" + inicio + "%'";
     }
     q.SetText(
         "select descricao from log_monitor where timestamp(data, hora) >= now() - interval 1 day "
-        "and (" + tipos + ")");
+        "and (" +
+        tipos + ")");
     q.Open();
     for (; !q.Eof(); q.Next()) {
         std::istringstream linha(q.FieldByIndex(0).AsString());
@@ -365,8 +366,9 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
         if (!lado->alcancado) continue;
         const bool ehOnline = lado == &online;
         try {
-            for (const auto& c : conselhos::Aconselha(
-                     lado->conexao, ehOnline ? consultas::Banco::Online : consultas::Banco::Local)) {
+            for (const auto& c :
+                 conselhos::Aconselha(lado->conexao, ehOnline ? consultas::Banco::Online
+                                                              : consultas::Banco::Local)) {
                 relatorio.Nota(std::string(ehOnline ? "online" : "local") + ", " + c.fase + ", " +
                                std::to_string(c.linhas) + " rows read " + c.quando + ": " +
                                c.comando);

@@ -46,27 +46,38 @@ void Historia(teste::ModuloTeste& m) {
     m.local.Executa(
         "insert into tabela_preco (codigo, marca, modelo, ativa) select seq, seq % 4, "
         "seq div 4, 'S' from seq_0_to_79");
-    m.local.Executa("insert into produto (codigo, nome, marca, modelo, ativo, sincronizado) "
-                    "select seq, concat('Produto ', seq), 1, seq % 20, 'S', 'S' from " + produtos);
-    m.local.Executa("insert into items_tabela (tabela, produto, valor, sincronizado) select "
-                    "(seq % 20) * 4 + b.x, seq, 25.5, 'S' from " + produtos +
-                    " join (select 0 as x union all select 1) b");
-    m.local.Executa("insert into cliente (codigo, opcao, id_internet, razao, ativo, "
-                    "sincronizado) select seq, 'CLIENTE', seq, concat('CLIENTE ', seq), 'S', '1' "
-                    "from " + clientes);
-    m.online.Executa("insert into usuario (codigo, nome, sincronizado, cod) select seq, "
-                     "concat('Cliente ', seq), 'S', seq from " + clientes);
+    m.local.Executa(
+        "insert into produto (codigo, nome, marca, modelo, ativo, sincronizado) "
+        "select seq, concat('Produto ', seq), 1, seq % 20, 'S', 'S' from " +
+        produtos);
+    m.local.Executa(
+        "insert into items_tabela (tabela, produto, valor, sincronizado) select "
+        "(seq % 20) * 4 + b.x, seq, 25.5, 'S' from " +
+        produtos + " join (select 0 as x union all select 1) b");
+    m.local.Executa(
+        "insert into cliente (codigo, opcao, id_internet, razao, ativo, "
+        "sincronizado) select seq, 'CLIENTE', seq, concat('CLIENTE ', seq), 'S', '1' "
+        "from " +
+        clientes);
+    m.online.Executa(
+        "insert into usuario (codigo, nome, sincronizado, cod) select seq, "
+        "concat('Cliente ', seq), 'S', seq from " +
+        clientes);
     m.local.Executa(
         "insert into items_atendimento (data, produto, cliente, quantidade, valor, total, "
         "status, id_integracao, cod, receber, troco, tela, status_integracao) select "
         "'2025-01-01' + interval (seq div 3000) day, seq % 5000 + 1, seq % 200000 + 1, 1, 25.5, "
-        "25.5, 'E', seq, seq div 3, 76.5, 0, 'APP', 'I' from " + itens);
+        "25.5, 'E', seq, seq div 3, 76.5, 0, 'APP', 'I' from " +
+        itens);
     m.online.Executa(
         "insert into items_atendimento (codigo, cod, usuario, produto, quantidade, valor, total, "
         "data, status, sincronizado) select seq, seq div 3, seq % 200000 + 1, seq % 5000 + 1, "
-        "1, 25.5, 25.5, '2025-01-01', 'E', 'S' from " + itens);
-    m.online.Executa("insert into pagamento (pedido, id_pagamento) select seq, "
-                     "concat('pg-', seq) from " + itens);
+        "1, 25.5, 25.5, '2025-01-01', 'E', 'S' from " +
+        itens);
+    m.online.Executa(
+        "insert into pagamento (pedido, id_pagamento) select seq, "
+        "concat('pg-', seq) from " +
+        itens);
 }
 
 // Median seconds of the idle cycle, after one cycle that leaves nothing pending.

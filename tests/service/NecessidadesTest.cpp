@@ -29,12 +29,13 @@ struct Nomes {
 };
 
 const std::set<std::string> kPalavras = {
-    "select", "from",  "where",  "and",    "or",       "not",   "null",      "is",
-    "in",     "on",    "left",   "right",  "outer",    "inner", "join",      "as",
-    "order",  "by",    "desc",   "asc",    "limit",    "case",  "when",      "then",
-    "else",   "end",   "insert", "into",   "values",   "update", "set",      "distinct",
-    "exists", "union", "all",    "interval", "day",    "like",  "between",   "group",
-    "having", "delete", "current_date", "current_time", "true", "false", "default"};
+    "select",  "from",   "where",        "and",          "or",     "not",    "null",     "is",
+    "in",      "on",     "left",         "right",        "outer",  "inner",  "join",     "as",
+    "order",   "by",     "desc",         "asc",          "limit",  "case",   "when",     "then",
+    "else",    "end",    "insert",       "into",         "values", "update", "set",      "distinct",
+    "exists",  "union",  "all",          "interval",     "day",    "like",   "between",  "group",
+    "having",  "delete", "current_date", "current_time", "true",   "false",  "default",  "binary",
+    "collate", "using",  "separator",    "cast",         "char",   "signed", "unsigned", "for"};
 
 Nomes Analisa(const std::string& sql) {
     // Tokens: identifiers (bare or between backquotes) and single punctuation; literals,
@@ -60,11 +61,13 @@ Nomes Analisa(const std::string& sql) {
                 ++i;
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             std::size_t inicio = i;
-            while (i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
+            while (i < sql.size() &&
+                   (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
                 ++i;
             tokens.push_back({AsciiLower(sql.substr(inicio, i - inicio)), true});
         } else {
-            if (!std::isspace(static_cast<unsigned char>(c))) tokens.push_back({std::string(1, c), false});
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                tokens.push_back({std::string(1, c), false});
             ++i;
         }
     }
@@ -74,7 +77,9 @@ Nomes Analisa(const std::string& sql) {
     auto palavra = [&](std::size_t i) {
         return i < tokens.size() && tokens[i].identificador && !kPalavras.count(tokens[i].texto);
     };
-    auto eh = [&](std::size_t i, const char* t) { return i < tokens.size() && tokens[i].texto == t; };
+    auto eh = [&](std::size_t i, const char* t) {
+        return i < tokens.size() && tokens[i].texto == t;
+    };
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i].texto;
         if ((t == "from" || t == "join" || t == "into" || t == "update") && palavra(i + 1)) {
@@ -140,16 +145,20 @@ TEST(NecessidadesTest, TheParserFindsTablesAliasesAndColumns) {
         "select p.codigo, coalesce(a.produto,0) as produto, `x` from produto p left join "
         "produtoatendimento a on a.produto = p.codigo where p.sincronizado = 'N' and y = :y");
     EXPECT_EQ(n.tabelas, (std::set<std::string>{"produto", "produtoatendimento"}));
-    std::vector<std::pair<std::string, std::string>> esperadas = {
-        {"produto", "codigo"},      {"produtoatendimento", "produto"}, {"", "x"},
-        {"produtoatendimento", "produto"}, {"produto", "codigo"},      {"produto", "sincronizado"},
-        {"", "y"}};
+    std::vector<std::pair<std::string, std::string>> esperadas = {{"produto", "codigo"},
+                                                                  {"produtoatendimento", "produto"},
+                                                                  {"", "x"},
+                                                                  {"produtoatendimento", "produto"},
+                                                                  {"produto", "codigo"},
+                                                                  {"produto", "sincronizado"},
+                                                                  {"", "y"}};
     EXPECT_EQ(n.colunas, esperadas);
     Declaradas d;
     d[{Banco::Local, "produto"}] = {"codigo", "sincronizado", "x", "y"};
     d[{Banco::Local, "produtoatendimento"}] = {};
-    EXPECT_EQ(Faltas("select a.produto, z from produto p join produtoatendimento a", Banco::Local, d),
-              (std::vector<std::string>{"column produtoatendimento.produto", "column z"}));
+    EXPECT_EQ(
+        Faltas("select a.produto, z from produto p join produtoatendimento a", Banco::Local, d),
+        (std::vector<std::string>{"column produtoatendimento.produto", "column z"}));
 }
 
 TEST(NecessidadesTest, EveryDeclaredTextNamesOnlyWhatItsStatementDeclares) {
@@ -178,7 +187,8 @@ TEST(NecessidadesTest, EverythingABusyCycleSendsIsDeclared) {
         "insert into parametros_producao (empresa, balcao_naoimprime) values (1, 3);"
         "insert into quadrante (codigo, taxa, sincronizado) values (4, 5, 'N');"
         "insert into bairro (codigo, nome, quadrante, sincronizado) values (1, 'Centro', 4, 'N');"
-        "insert into produto (codigo, nome, marca, modelo, sincronizado) values (9, 'P', 7, 5, 'N');"
+        "insert into produto (codigo, nome, marca, modelo, sincronizado) values (9, 'P', 7, 5, "
+        "'N');"
         "insert into tabela_preco (codigo, marca, modelo, ativa) values (50, 7, 5, 'S');"
         "insert into items_tabela (tabela, produto, valor, sincronizado) values (50, 9, 10, 'N');"
         "insert into fotos (codigo, url, sincronizado) values (8, 'f.jpg', 'N');"
@@ -191,9 +201,11 @@ TEST(NecessidadesTest, EverythingABusyCycleSendsIsDeclared) {
     m.online.Executa(
         "insert into usuario (codigo, nome, cpf, sincronizado) values (30, 'Ana', '12345678901', "
         "'N'), (32, 'Caio', '55', 'N'), (31, 'Bia', '1', 'S');"
-        "insert into items_atendimento (codigo, cod, status, sincronizado) values (77, 1, 'A', 'S');"
+        "insert into items_atendimento (codigo, cod, status, sincronizado) values (77, 1, 'A', "
+        "'S');"
         "insert into enderecos (codigo, rua, numero, cidade, bairro) values (3, 'Rua', '1', 1, 1);"
-        "insert into items_atendimento (codigo, cod, usuario, endereco, produto, quantidade, total, "
+        "insert into items_atendimento (codigo, cod, usuario, endereco, produto, quantidade, "
+        "total, "
         "data, hora_pedido, sincronizado) values (101, 5, 31, 3, 100, 1, 10, '2026-05-10', "
         "'19:30:00', 'N'), (102, 5, 31, 3, 101, 1, 5, '2026-05-10', '19:30:00', 'N'), "
         "(103, 6, 0, null, 101, 1, 7, '2026-05-10', '19:31:00', 'N');"
@@ -201,8 +213,9 @@ TEST(NecessidadesTest, EverythingABusyCycleSendsIsDeclared) {
 
     auto liga = [](teste::BancoTeste& b, bool ligado) {
         if (ligado) {
-            b.Executa("set global general_log = 0; truncate table mysql.general_log;"
-                      "set global log_output = 'TABLE'; set global general_log = 1");
+            b.Executa(
+                "set global general_log = 0; truncate table mysql.general_log;"
+                "set global log_output = 'TABLE'; set global general_log = 1");
         } else {
             b.Executa("set global general_log = 0");
         }
@@ -222,16 +235,19 @@ TEST(NecessidadesTest, EverythingABusyCycleSendsIsDeclared) {
     Declaradas declaradas;
     for (const consultas::Declaracao* declaracao : consultas::Declaracoes())
         Declara(declaradas, *declaracao);
-    for (auto [banco, lado] : {std::pair{Banco::Local, &m.local}, std::pair{Banco::Online, &m.online}}) {
+    for (auto [banco, lado] :
+         {std::pair{Banco::Local, &m.local}, std::pair{Banco::Online, &m.online}}) {
         // The module's own sessions: those that connected to this test's database, but the
         // test's own client.
         const std::string proprio = *lado->Valor("select connection_id()");
         int lidas = 0;
         for (const auto& linha : lado->Consulta(
                  "select convert(argument using utf8mb4) from mysql.general_log where "
-                 "command_type in ('Query', 'Execute') and thread_id <> " + proprio +
+                 "command_type in ('Query', 'Execute') and thread_id <> " +
+                 proprio +
                  " and thread_id in (select thread_id from mysql.general_log where command_type "
-                 "= 'Connect' and argument like '% on " + lado->Nome() + " %') order by event_time")) {
+                 "= 'Connect' and argument like '% on " +
+                 lado->Nome() + " %') order by event_time")) {
             const std::string sql = linha[0].value_or("");
             const std::string inicio = AsciiLower(sql.substr(0, 7));
             if (inicio.rfind("select", 0) != 0 && inicio.rfind("insert", 0) != 0 &&
