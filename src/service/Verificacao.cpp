@@ -412,7 +412,7 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
     conta("photos to publish", local, "select count(*) from fotos where sincronizado = 'N'");
     conta("order statuses to send online", local,
           "select count(*) from items_atendimento where status_integracao = 'A' "
-          "and coalesce(id_integracao, 0) > 0");
+          "and id_integracao > 0");
     conta("imported orders not settled", local,
           "select count(distinct cod) from items_atendimento where tela = 'APP' "
           "and receber is null");

@@ -175,6 +175,50 @@ TEST(NecessidadesTest, EveryDeclaredTextNamesOnlyWhatItsStatementDeclares) {
     EXPECT_GE(textos, 15);
 }
 
+// The statements written so that an index can serve them select exactly the rows they selected
+// before, in the same order, NULL flags and keys included.
+TEST(NecessidadesTest, StatementsWrittenForAnIndexSelectTheSameRows) {
+    teste::ModuloTeste m({}, false);
+    m.local.Executa(
+        "insert into produto (codigo, nome, marca, modelo, sincronizado) values "
+        "(1, 'a', 7, 5, 'N'), (2, 'b', 7, 5, 'S'), (3, 'c', 7, 5, null), (4, 'd', 2, 6, 'N'), "
+        "(5, 'e', null, 5, 'S'), (6, 'f', 7, null, null), (7, 'g', 7, 5, 'S');"
+        "insert into tabela_preco (codigo, marca, modelo, ativa) values (50, 0, 5, 'S'), "
+        "(51, 7, 5, 'N'), (52, 7, 5, 'S'), (53, 2, 6, null);"
+        "insert into items_tabela (tabela, produto, valor, sincronizado) values "
+        "(50, 1, 1, 'S'), (51, 1, 2, 'N'), (50, 2, 3, 'N'), (52, 2, 4, 'S'), (50, 3, 5, 'N'), "
+        "(53, 4, 6, null), (50, 5, 7, null), (51, 5, 8, 'N'), (50, 7, 9, 'S');"
+        "insert into items_atendimento (codigo, cod, id_integracao, status, status_integracao) "
+        "values (1, 1, null, 'P', 'A'), (2, 1, 0, 'P', 'A'), (3, 1, -4, 'P', 'A'), "
+        "(4, 1, 5, 'P', 'A'), (5, 1, 6, 'P', 'I'), (6, 1, 7, 'P', null), (7, 1, 8, 'E', 'A')");
+    const std::string produtoAntes = consultas::Linhas({
+        "select p.codigo, p.nome, coalesce(a.produto,0) as produto, ma.codigo as marca,",
+        "coalesce(i.valor, 0) as valor1, p.sincronizado, i.sincronizado",
+        "from produto p",
+        "left join tabela_preco t on t.marca in (0,1,2,p.marca) and t.modelo = p.modelo",
+        "left join items_tabela i on i.tabela = t.codigo and i.produto = p.codigo",
+        "left join produtoatendimento a on a.produto = p.codigo",
+        "left join marca ma on ma.codigo = coalesce(t.marca,p.marca)",
+        "where ( (p.sincronizado = 'N') or (i.sincronizado = 'N'))",
+        "order by p.codigo, ma.codigo, i.tabela",
+    });
+    // The statement as it runs now, with the same columns picked out of its select list.
+    std::string produtoAgora = consultas::kProduto;
+    produtoAgora.replace(0, produtoAgora.find("from ("),
+                         "select p.codigo, p.nome, coalesce(a.produto,0) as produto, ma.codigo "
+                         "as marca, coalesce(i.valor, 0) as valor1, p.sincronizado, "
+                         "i.sincronizado\r\n");
+    produtoAgora += ", i.tabela";
+    EXPECT_EQ(m.local.Linhas(produtoAgora), m.local.Linhas(produtoAntes));
+    EXPECT_EQ(m.local.Linhas(produtoAgora).size(), 6u);
+
+    const std::string statusAntes =
+        "select i.codigo, i.id_integracao, i.status, i.status_integracao from items_atendimento i "
+        "where i.status_integracao = 'A' and coalesce(i.id_integracao,0) > 0";
+    EXPECT_EQ(m.local.Linhas(consultas::kPedidoStatus), m.local.Linhas(statusAntes));
+    EXPECT_EQ(m.local.Linhas(consultas::kPedidoStatus).size(), 2u);
+}
+
 // Every statement a busy cycle sends, read back from each server's general log, names only
 // tables and columns that some statement of that side declares.
 TEST(NecessidadesTest, EverythingABusyCycleSendsIsDeclared) {
