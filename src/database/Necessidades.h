@@ -26,15 +26,16 @@ struct Tabela {
 };
 
 // An index that lets the statement reach its rows of `tabela` (named `apelido` in the
-// statement's text) without reading the whole table: one on `colunas`, in that order.
+// statement's text) without reading the whole table: one on `colunas` (separated by blanks), in
+// that order.
 struct Indice {
     const char* tabela;
     const char* apelido;
     const char* colunas;
 };
 
-// When a statement runs: in every cycle, even an idle one; once per imported item; or in
-// neither (its cost does not grow with the store's history).
+// When a statement runs: in every cycle, even an idle one; once per imported item (or order);
+// or otherwise (once per changed row, or after a start), which the index advice leaves out.
 enum class Quando { Ciclo, PorItem, Outro };
 
 struct Declaracao {
