@@ -9,6 +9,9 @@ using platform::dataset::FieldKind;
 namespace consultas {
 namespace {
 
+using enum Banco;
+using enum Quando;
+
 Campos Nomes(std::initializer_list<const char*> nomes) {
     Campos campos;
     for (const char* nome : nomes) campos.push_back({nome, FieldKind::Any});
@@ -71,6 +74,21 @@ const std::string kParametros = Linhas({
     "left outer join parametros_producao p on p.empresa = parametros.empresa",
     "where parametros.empresa = :empresa",
 });
+const Declaracao kDeclaraParametros{
+    "qparametros",
+    &kParametros,
+    {"store parameters push", "order import"},
+    {{Local, "parametros",
+      "codigo:i cidade uf tabelapadrao:i dinheiro:i boleto:i cartao_avista:i deposito:i "
+      "duplicata:i condicao:i historico_venda:i site fantasia fone naocontrolacomanda:i "
+      "lancaprodutoindividual:i databaseatendimento:d tipoatendimento:i empresa:i "
+      "naocontrolaentregabebida:i tempoestimado tempoestimadoentrega google_chavenotificacao"},
+     {Local, "parametros_producao",
+      "empresa utilizaqrcode modelo_sabor:i modelo_borda:i modelo_tamanho:i modelo_adicional:i "
+      "utilizapagamentoapp ematendimento bloqueiapagmentoonline marca_pizza:i marca_calzone:i "
+      "grupo_bebida:i grupo_outros:i balcao_naoimprime:i"}},
+    Ciclo,
+    {{"parametros", "parametros", "empresa"}}};
 
 const std::string kDigestoBairro = Digesto({"bairro.nome", "bairro.quadrante"});
 const std::string kDigestoQuadrante = Digesto({"quadrante.taxa"});
@@ -82,6 +100,12 @@ const std::string kTaxaEntrega = Linhas({
     "left outer join quadrante on quadrante.codigo = bairro.quadrante",
     "where ((bairro.sincronizado = 'N') or (quadrante.sincronizado = 'N'))",
 });
+const Declaracao kDeclaraTaxaEntrega{"qtaxaentrega",
+                                     &kTaxaEntrega,
+                                     {"delivery fee push"},
+                                     {{Local, "bairro", "codigo:i nome quadrante:i sincronizado:t"},
+                                      {Local, "quadrante", "codigo:i taxa:n sincronizado:t"}},
+                                     Ciclo};
 
 const std::string kMarcaBairro =
     "update bairro set sincronizado = \"S\" where codigo = :codigo and sincronizado = 'N' and " +
@@ -124,7 +148,11 @@ const std::string kProduto = Linhas({
     "case when (t.ativa = 'S') then p.mostrarnainternet else 'N' end as mostrarnainternet,",
     kDigestoProduto + " as produto_lido,",
     "i.tabela as item_tabela, " + kDigestoItemTabela + " as item_lido",
-    "from produto p",
+    // Only the products flagged themselves or through a price item, found by their flags'
+    // indexes rather than by joining every product with its prices in every cycle.
+    "from (select codigo from produto where sincronizado = 'N'",
+    "      union select produto from items_tabela where sincronizado = 'N') alterados",
+    "join produto p on p.codigo = alterados.codigo",
     "left join tabela_preco t on t.marca in (0,1,2,p.marca) and t.modelo = p.modelo",
     "left join items_tabela i on i.tabela = t.codigo and i.produto = p.codigo",
     "left join produtoatendimento a on a.produto = p.codigo",
@@ -135,6 +163,25 @@ const std::string kProduto = Linhas({
     "where ( (p.sincronizado = 'N') or (i.sincronizado = 'N'))",
     "order by p.codigo, ma.codigo",
 });
+const Declaracao kDeclaraProduto{
+    "qproduto",
+    &kProduto,
+    {"product catalogue push"},
+    {{Local, "produto",
+      "codigo:i nome controlasabor marca:i modelo:i situa_tribut_cofins descricao multiplo:i "
+      "grupo:i subgrupo:i ativo destaque_internet mostrarnainternet sincronizado:t"},
+     {Local, "tabela_preco", "codigo:i marca:i modelo:i ativa"},
+     {Local, "items_tabela",
+      "tabela:i produto:i valor:n valor_avista:n valor_atacado:n valor_minimo:n sincronizado:t"},
+     {Local, "produtoatendimento", "produto:i naocontrolanada"},
+     {Local, "marca", "codigo:i descricao"},
+     {Local, "modelo", "codigo:i descricao"},
+     {Local, "grupo", "codigo:i descricao"},
+     {Local, "subgrupo", "codigo:i descricao"}},
+    Ciclo,
+    {{"produto", "produto", "sincronizado"},
+     {"items_tabela", "items_tabela", "sincronizado"},
+     {"tabela_preco", "t", "modelo"}}};
 
 const std::string kMarcaProduto =
     "update produto p set p.sincronizado = \"S\" where p.codigo = :codigo and "
@@ -186,8 +233,15 @@ const std::string kPedidoStatus = Linhas({
     "  " + kDigestoStatus + " as status_lido",
     "  from items_atendimento i",
     " where i.status_integracao = 'A'",
-    "   and coalesce(i.id_integracao,0) > 0",
+    "   and i.id_integracao > 0",
 });
+const Declaracao kDeclaraPedidoStatus{
+    "qpedidostatus",
+    &kPedidoStatus,
+    {"order status push"},
+    {{Local, "items_atendimento", "codigo:i id_integracao:i status:t status_integracao:t"}},
+    Ciclo,
+    {{"items_atendimento", "i", "status_integracao"}}};
 
 const std::string kStatusItemExt = "update items_atendimento    set status = ";
 
@@ -206,14 +260,46 @@ const std::string kNumeroNota = Linhas({
     "where tipo = 'PEDIDO'",
     "ORDER BY NUMERO DESC LIMIT 1",
 });
+const Declaracao kDeclaraNumeroNota{"qnumero_nota",
+                                    &kNumeroNota,
+                                    {"order import"},
+                                    {{Local, "numero_nota", "tipo:t numero:a", true}}};
 
 const std::string kParametrosExt =
     Linhas({"select *", "from parametros", "where codigo = :codigo"});
+const Declaracao kDeclaraParametrosExt{
+    "qparametrosext",
+    &kParametrosExt,
+    {"store parameters push"},
+    {{Online, "parametros",
+      "codigo:i ip url:t fantasia:t naocontrolacomanda lancaprodutoindividual "
+      "databaseatendimento:d modelo_sabor:i modelo_borda:i modelo_tamanho:i modelo_adicional:i "
+      "marca_pizza:i marca_calzone:i grupo_bebida:i grupo_outros:i utilizaqrcode:t "
+      "utilizapagamentoapp:t tipoatendimento forma_dinheiro:i forma_cartao:i forma_online:i "
+      "forma_transferencia:i empresa:i setor usuario bloqueiapagmentoonline:t ematendimento:t "
+      "horario_atendimento_inicial:h horario_atendimento_final:h tempoestimado:t "
+      "tempoestimadoentrega:t ultima_atualizacao:dt fone:t google_chavenotificacao:t",
+      true}}};
 
 const std::string kTaxaExt = Linhas({"select *", "from taxa_entrega", "where bairro = :bairro"});
+const Declaracao kDeclaraTaxaExt{
+    "qtaxaext",
+    &kTaxaExt,
+    {"delivery fee push"},
+    {{Online, "taxa_entrega", "bairro:i nome:t quadrante:i taxa:n ultima_atualizacao:dt", true}}};
 
 const std::string kProdutoExt =
     Linhas({"select *", "from produtos", "where codigo = :codigo", "and marca = :marca"});
+const Declaracao kDeclaraProdutoExt{
+    "qprodutoext",
+    &kProdutoExt,
+    {"product catalogue push"},
+    {{Online, "produtos",
+      "cod:g codigo:i nome:t produto:i naocontrolanada:t controlasabor:t marca:i nomemarca:t "
+      "modelo:i nomemodelo:t tamanho:t valor1:n valor2:n valor3:n valor4:n descricao:t "
+      "multiplo:i subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t imagem "
+      "ativo:t ultima_atualizacao:dt destaque_internet:t",
+      true}}};
 
 const std::string kDigestoUsuario =
     Digesto({"usuario.nome", "usuario.cpf", "usuario.telefone", "usuario.nascimento",
@@ -221,6 +307,16 @@ const std::string kDigestoUsuario =
 
 const std::string kUsuarioExt = Linhas({"select *, " + kDigestoUsuario + " as usuario_lido",
                                         "from usuario", "where sincronizado = 'N'"});
+
+const Declaracao kDeclaraUsuarioExt{
+    "qusuarioext",
+    &kUsuarioExt,
+    {"customer import"},
+    {{Online, "usuario",
+      "codigo:i sincronizado:t nome cpf telefone sexo nascimento:d email senha concorda data:d "
+      "card_id ultimos_digitos ativo cod:i ultima_atualizacao:dt token"}},
+    Ciclo,
+    {{"usuario", "usuario", "sincronizado"}}};
 
 const std::string kMarcaUsuario =
     "update usuario set sincronizado = \"S\", cod = :cod, ultima_atualizacao = "
@@ -237,6 +333,165 @@ const std::string kPedidoExt = Linhas({
     "where items_atendimento.sincronizado = 'N'",
     "order by items_atendimento.cod, items_atendimento.codigo",
 });
+const Declaracao kDeclaraPedidoExt{
+    "qpedidoext",
+    &kPedidoExt,
+    {"order import"},
+    {{Online, "items_atendimento",
+      "codigo:i mesa:i produto:i nomeproduto usuario:i empresa valor:n data:d hora_pedido:h "
+      "pedido cod:i status tipo pessoas setor impresso quantidade:n entregue hora_entregue "
+      "producao produzido total:n obs sabor1:i sabor2:i sabor3:i sabor4:i borda1:i borda2:i "
+      "adicional:n adicionais sincronizado:t lugar endereco:i forma_pagto:i data_pedido "
+      "vembuscar troco:n bandeira taxaentrega:n tipoatendimento obs_pedido envianota pedidopago "
+      "ultima_atualizacao id_integracao"},
+     {Online, "pagamento", "pedido:i id_pagamento"},
+     {Online, "enderecos", "codigo:i rua numero cep complemento cidade:i bairro:i"},
+     {Online, "usuario", "codigo:i nome"}},
+    Ciclo,
+    {{"items_atendimento", "items_atendimento", "sincronizado"},
+     {"pagamento", "pagamento", "pedido"}}};
+
+const Declaracao kDeclaraStatusClientes{
+    "qauxi",
+    &kStatusClientes,
+    {"customer state push"},
+    {{Local, "cliente", "codigo:i opcao:t id_internet:i ativo sincronizado"}},
+    Ciclo,
+    {{"cliente", "cliente", "sincronizado"}}};
+
+const Declaracao kDeclaraFotos{
+    "qfotos",       &kFotos,
+    {"photo push"}, {{Local, "fotos", "codigo:i data cliente produto url sincronizado:t"}},
+    Ciclo,          {{"fotos", "fotos", "sincronizado"}}};
+
+const Declaracao kDeclaraItemImportado{
+    "qauxi",
+    &kItemImportado,
+    {"order import"},
+    {{Local, "items_atendimento", "codigo:i id_integracao:i"}},
+    PorItem,
+    {{"items_atendimento", "items_atendimento", "id_integracao"}},
+    "0"};
+
+// Its row is edited and posted with the order's delivery address.
+const Declaracao kDeclaraClienteDoUsuario{
+    "qauxbusca",
+    &kClienteDoUsuario,
+    {"order import"},
+    {{Local, "cliente",
+      "codigo:i id_internet:i endereco:t numero:t complemento:t cep:t bairro:i "
+      "cidade:i"}},
+    PorItem,
+    {{"cliente", "cliente", "id_internet"}},
+    "0"};
+
+const Declaracao kDeclaraAcertaPedido{"qauxi",
+                                      &kAcertaPedido,
+                                      {"order import"},
+                                      {{Local, "items_atendimento", "cod:i receber:n troco:n"}},
+                                      PorItem,
+                                      {{"items_atendimento", "items_atendimento", "cod"}},
+                                      "0"};
+
+// Statements whose texts their phases still compose in their own files.
+const Declaracao kDeclaraLog{"qlog",
+                             nullptr,
+                             {"activity log"},
+                             {{Local, "log_monitor", "data:d hora:h monitor:t descricao:t", true}}};
+const Declaracao kDeclaraMarcasTaxa{"qauxi",
+                                    nullptr,
+                                    {"delivery fee push"},
+                                    {{Local, "bairro", "codigo:i sincronizado:t"},
+                                     {Local, "quadrante", "codigo:i sincronizado:t"}}};
+const Declaracao kDeclaraMarcasProduto{"qauxi",
+                                       nullptr,
+                                       {"product catalogue push"},
+                                       {{Local, "produto", "codigo:i sincronizado:t"},
+                                        {Local, "items_tabela", "produto:i sincronizado:t"}}};
+// The online photo row, copied into by column name and stamped.
+const Declaracao kDeclaraFotoExt{
+    "qexterno",
+    nullptr,
+    {"photo push"},
+    {{Online, "fotos", "codigo ultima_atualizacao:dt data? cliente? produto? url? sincronizado?",
+      true}}};
+// The customer's lookup by CPF or online code, its update and its insert.
+const Declaracao kDeclaraClienteImportado{
+    "query1",
+    nullptr,
+    {"customer import"},
+    {{Local, "cliente",
+      "codigo:g opcao:t id_internet:i cpf:t razao:t fantasia:t fone1:t fone2:t fax:t email:t "
+      "token:t empresa:i data:d nascimento:d ativo:t tipo:i criador:i usuario:i consum_final:t "
+      "origem:i simples:t importado:t observacao sincronizado",
+      true}}};
+const Declaracao kDeclaraEstadoDoCliente{
+    "qaux",
+    nullptr,
+    {"customer state push"},
+    {{Local, "cliente", "codigo:i sincronizado"}, {Online, "usuario", "codigo:i ativo:t"}}};
+const Declaracao kDeclaraStatusOnline{
+    "qaux", nullptr, {"order status push"}, {{Online, "items_atendimento", "codigo:i status:t"}}};
+const Declaracao kDeclaraBalcao{
+    "qauxbusca", nullptr, {"order import"}, {{Local, "prodatendbalcao", "produto:i balcao:i"}}};
+const Declaracao kDeclaraInsereItem{
+    "query1",
+    nullptr,
+    {"order import"},
+    {{Local, "items_atendimento",
+      "codigo:g data:d produto:i pedido:i cliente:i usuario:i quantidade:n valor:n "
+      "hora_pedido:h hora_entregue:h entregue:n producao:n total:n produzido:i status:t "
+      "pessoas:i obs:t obs_pedido:t setor:i empresa:i impresso:i mesa:i id_integracao:i "
+      "nomeproduto:t tipo:t sabor1:i sabor2:i sabor3:i sabor4:i borda1:i borda2:i comanda:i "
+      "cod:i retirar:t desconto:n receber:n troco:n forma_pagto:i taxaentrega:n entregador:i "
+      "envianota:t vembuscar:t adicional:n pedidopago:t tela:t tipoatendimento:i "
+      "pedido_impresso:t status_integracao:t data_entregar:d hora_entregar:h",
+      true}}};
+const Declaracao kDeclaraMarcaPedido{
+    "qaux", nullptr, {"order import"}, {{Online, "items_atendimento", "codigo:i sincronizado:t"}}};
+const Declaracao kDeclaraRetomaLocal{
+    "qretoma",
+    nullptr,
+    {"order import"},
+    {{Local, "items_atendimento", "id_integracao:i cod:i tela:t receber"}}};
+const Declaracao kDeclaraRetomaOnline{
+    "qretomaext",
+    nullptr,
+    {"order import"},
+    {{Online, "items_atendimento", "codigo:i cod:i total:n troco:n taxaentrega:n"}}};
+
+const std::vector<const Declaracao*>& Declaracoes() {
+    static const std::vector<const Declaracao*> todas = {
+        &kDeclaraLog,
+        &kDeclaraParametros,
+        &kDeclaraParametrosExt,
+        &kDeclaraTaxaEntrega,
+        &kDeclaraTaxaExt,
+        &kDeclaraMarcasTaxa,
+        &kDeclaraProduto,
+        &kDeclaraProdutoExt,
+        &kDeclaraMarcasProduto,
+        &kDeclaraFotos,
+        &kDeclaraFotoExt,
+        &kDeclaraUsuarioExt,
+        &kDeclaraClienteImportado,
+        &kDeclaraStatusClientes,
+        &kDeclaraEstadoDoCliente,
+        &kDeclaraPedidoStatus,
+        &kDeclaraStatusOnline,
+        &kDeclaraPedidoExt,
+        &kDeclaraRetomaLocal,
+        &kDeclaraRetomaOnline,
+        &kDeclaraItemImportado,
+        &kDeclaraBalcao,
+        &kDeclaraClienteDoUsuario,
+        &kDeclaraNumeroNota,
+        &kDeclaraInsereItem,
+        &kDeclaraMarcaPedido,
+        &kDeclaraAcertaPedido,
+    };
+    return todas;
+}
 
 const std::string kItemImportado = "select codigo from items_atendimento where id_integracao = ";
 

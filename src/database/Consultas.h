@@ -1,12 +1,14 @@
 #pragma once
-// The fixed texts of the statement objects, spelled exactly as the system runs them, and the
-// fields each of them declares: opening one fails when its table lacks a declared column.
+// The fixed texts of the statement objects, spelled exactly as the system runs them, the
+// fields each of them declares (opening one fails when its table lacks a declared column), and
+// beside each text what it needs of the databases, which the operator's check reads.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "database/Necessidades.h"
 #include "platform/dataset/Field.h"
 
 namespace consultas {
@@ -70,6 +72,9 @@ std::string AtivoUsuario(const std::string& ativo, int64_t idInternet);
 std::string MarcaCliente(int64_t codigo, const std::string& lido);
 // The order status push's online statement: the item's status, by its online code.
 std::string StatusItem(const std::string& status, int64_t idIntegracao);
+
+// Every statement the phases run, in the order the cycle runs them, with what it needs.
+const std::vector<const Declaracao*>& Declaracoes();
 
 Campos CamposParametros();
 Campos CamposTaxaEntrega();

@@ -17,125 +17,17 @@
 #include <vector>
 
 #include "Dados.h"
+#include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/CaseInsensitive.h"
 #include "platform/dataset/Query.h"
+#include "service/Conselhos.h"
 
 namespace {
 
 using platform::dataset::Connection;
 using platform::dataset::ConnectionSettings;
 using platform::dataset::Query;
-
-// What a phase needs of a table. `colunas` lists the columns separated by blanks; a suffix says
-// which kinds of column the phase can use: ":i" an integer, ":n" a number, ":t" a text,
-// ":d" a date, ":h" a time of day, ":dt" a date and time, ":a" an integer the database
-// generates on insert (auto-increment), ":g" an integer the database fills in on insert
-// (auto-increment or a default); "?" marks a column used only when it exists. Without a
-// suffix any type serves.
-struct Exigencia {
-    const char* fase;  // in the phase's own words
-    bool online;       // which database
-    const char* tabela;
-    const char* colunas;
-    // The phase inserts rows: every other column must be able to do without a value.
-    bool insere = false;
-};
-
-constexpr const char* kParametrosLocal =
-    "codigo:i cidade uf tabelapadrao:i dinheiro:i boleto:i cartao_avista:i deposito:i "
-    "duplicata:i condicao:i historico_venda:i site fantasia fone naocontrolacomanda:i "
-    "lancaprodutoindividual:i databaseatendimento:d tipoatendimento:i empresa:i "
-    "naocontrolaentregabebida:i tempoestimado tempoestimadoentrega google_chavenotificacao";
-constexpr const char* kParametrosProducao =
-    "empresa utilizaqrcode modelo_sabor:i modelo_borda:i modelo_tamanho:i modelo_adicional:i "
-    "utilizapagamentoapp ematendimento bloqueiapagmentoonline marca_pizza:i marca_calzone:i "
-    "grupo_bebida:i grupo_outros:i balcao_naoimprime:i";
-
-// In the order the cycle runs the phases; the activity log first, since every phase needs it.
-const Exigencia kExigencias[] = {
-    {"activity log", false, "log_monitor", "data hora monitor descricao", true},
-
-    {"store parameters push", false, "parametros", kParametrosLocal},
-    {"store parameters push", false, "parametros_producao", kParametrosProducao},
-    {"store parameters push", true, "parametros",
-     "codigo:i ip url:t fantasia:t naocontrolacomanda lancaprodutoindividual "
-     "databaseatendimento:d modelo_sabor:i modelo_borda:i modelo_tamanho:i modelo_adicional:i "
-     "marca_pizza:i marca_calzone:i grupo_bebida:i grupo_outros:i utilizaqrcode:t "
-     "utilizapagamentoapp:t tipoatendimento forma_dinheiro:i forma_cartao:i forma_online:i "
-     "forma_transferencia:i empresa:i setor usuario bloqueiapagmentoonline:t ematendimento:t "
-     "horario_atendimento_inicial:h horario_atendimento_final:h tempoestimado:t "
-     "tempoestimadoentrega:t ultima_atualizacao:dt fone:t google_chavenotificacao:t",
-     true},
-
-    {"delivery fee push", false, "bairro", "codigo:i nome quadrante:i sincronizado"},
-    {"delivery fee push", false, "quadrante", "codigo taxa:n sincronizado"},
-    {"delivery fee push", true, "taxa_entrega",
-     "bairro:i nome:t quadrante:i taxa:n ultima_atualizacao:dt", true},
-
-    {"product catalogue push", false, "produto",
-     "codigo:i nome controlasabor marca modelo situa_tribut_cofins descricao multiplo:i grupo:i "
-     "subgrupo:i ativo destaque_internet mostrarnainternet sincronizado"},
-    {"product catalogue push", false, "tabela_preco", "codigo marca modelo ativa"},
-    {"product catalogue push", false, "items_tabela",
-     "tabela produto valor:n valor_avista:n valor_atacado:n valor_minimo:n sincronizado"},
-    {"product catalogue push", false, "produtoatendimento", "produto naocontrolanada"},
-    {"product catalogue push", false, "marca", "codigo:i descricao"},
-    {"product catalogue push", false, "modelo", "codigo:i descricao"},
-    {"product catalogue push", false, "grupo", "codigo descricao"},
-    {"product catalogue push", false, "subgrupo", "codigo descricao"},
-    {"product catalogue push", true, "produtos",
-     "cod:g codigo:i nome:t produto:i naocontrolanada:t controlasabor:t marca:i nomemarca:t "
-     "modelo:i nomemodelo:t tamanho:t valor1:n valor2:n valor3:n valor4:n descricao:t multiplo:i "
-     "subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t imagem ativo:t "
-     "ultima_atualizacao:dt destaque_internet:t",
-     true},
-
-    {"photo push", false, "fotos", "codigo data cliente produto url sincronizado"},
-    {"photo push", true, "fotos",
-     "codigo ultima_atualizacao:dt data? cliente? produto? url? sincronizado?", true},
-
-    {"customer import", true, "usuario",
-     "codigo:i sincronizado nome cpf telefone sexo nascimento:d email senha concorda data:d "
-     "card_id ultimos_digitos ativo cod:i ultima_atualizacao:dt token"},
-    {"customer import", false, "cliente",
-     "codigo:g opcao id_internet:i cpf:t razao:t fantasia:t fone1 fone2 fax email:t token "
-     "empresa data:d nascimento:d ativo tipo criador usuario consum_final origem simples "
-     "importado observacao sincronizado",
-     true},
-
-    {"customer state push", false, "cliente", "codigo:i opcao id_internet:i ativo sincronizado"},
-    {"customer state push", true, "usuario", "codigo:i ativo"},
-
-    {"order status push", false, "items_atendimento",
-     "codigo:i id_integracao:i status status_integracao"},
-    {"order status push", true, "items_atendimento", "codigo:i status"},
-
-    {"order import", true, "items_atendimento",
-     "codigo:i mesa produto nomeproduto usuario:i empresa valor:n data:d hora_pedido:h pedido "
-     "cod:i status tipo pessoas setor impresso quantidade:n entregue hora_entregue producao "
-     "produzido total:n obs sabor1 sabor2 sabor3 sabor4 borda1 borda2 adicional:n adicionais "
-     "sincronizado lugar endereco forma_pagto data_pedido vembuscar troco:n bandeira "
-     "taxaentrega:n tipoatendimento obs_pedido envianota pedidopago ultima_atualizacao "
-     "id_integracao"},
-    {"order import", true, "pagamento", "pedido id_pagamento"},
-    {"order import", true, "enderecos", "codigo rua numero cep complemento cidade bairro"},
-    {"order import", true, "usuario", "codigo nome"},
-    {"order import", false, "items_atendimento",
-     "codigo:g data produto pedido cliente usuario quantidade valor hora_pedido hora_entregue "
-     "entregue producao total produzido status pessoas obs obs_pedido setor empresa impresso "
-     "mesa id_integracao:i nomeproduto tipo sabor1 sabor2 sabor3 sabor4 borda1 borda2 comanda "
-     "cod:i retirar desconto receber:n troco:n forma_pagto taxaentrega adicional entregador "
-     "envianota vembuscar pedidopago tela tipoatendimento pedido_impresso status_integracao "
-     "data_entregar hora_entregar",
-     true},
-    {"order import", false, "cliente",
-     "codigo:i id_internet:i endereco numero complemento cep bairro cidade"},
-    {"order import", false, "prodatendbalcao", "produto balcao"},
-    {"order import", false, "parametros", "empresa:i tipoatendimento:i"},
-    {"order import", false, "parametros_producao", "empresa balcao_naoimprime:i"},
-    {"order import", false, "numero_nota", "tipo:t numero:a", true},
-};
 
 // What information_schema says of one column.
 struct Coluna {
@@ -310,9 +202,10 @@ void Alcanca(Lado& lado, const std::function<ConnectionSettings()>& ajustes, Rel
     }
 }
 
-// Compares what every phase needs of one side with what its tables hold.
-void ComparaTabelas(const Lado& lado, bool online, Relatorio& relatorio,
-                    std::map<std::string, std::vector<std::string>>& porFase) {
+// Compares what every statement of the phases needs of one side with what its tables hold,
+// adding each finding to its phases' lists (once per phase).
+void ComparaTabelas(const Lado& lado, consultas::Banco banco, Relatorio& relatorio,
+                    std::map<std::string, std::set<std::string>>& porFase) {
     Esquema esquema;
     try {
         esquema = LeEsquema(lado.conexao);
@@ -320,40 +213,48 @@ void ComparaTabelas(const Lado& lado, bool online, Relatorio& relatorio,
         relatorio.Achado(std::string(lado.nome) + ": tables not readable: " + erro.what());
         return;
     }
-    const char* onde = online ? "online" : "local";
-    for (const auto& e : kExigencias) {
-        if (e.online != online) continue;
-        auto& achados = porFase[e.fase];
-        auto tabela = esquema.find(e.tabela);
-        if (tabela == esquema.end()) {
-            achados.push_back(std::string(onde) + " table " + e.tabela + " is missing");
-            continue;
-        }
-        std::istringstream colunas(e.colunas);
-        std::set<std::string> usadas;
-        for (std::string item; colunas >> item;) {
-            bool opcional = item.back() == '?';
-            if (opcional) item.pop_back();
-            auto doisPontos = item.find(':');
-            std::string nome = item.substr(0, doisPontos);
-            std::string exigido =
-                doisPontos == std::string::npos ? "" : item.substr(doisPontos + 1);
-            usadas.insert(nome);
-            auto coluna = tabela->second.find(nome);
-            if (coluna == tabela->second.end()) {
-                if (opcional) continue;
-                achados.push_back(std::string(onde) + " table " + e.tabela + " has no column " +
-                                  nome);
-            } else if (auto falta = Inadequado(coluna->second, exigido)) {
-                achados.push_back(std::string(onde) + " table " + e.tabela + " column " + nome +
-                                  " is " + coluna->second.tipo + ", not " + *falta);
+    const char* onde = banco == consultas::Banco::Online ? "online" : "local";
+    for (const consultas::Declaracao* declaracao : consultas::Declaracoes()) {
+        for (const consultas::Tabela& e : declaracao->tabelas) {
+            if (e.banco != banco) continue;
+            std::vector<std::string> achados;
+            auto tabela = esquema.find(e.nome);
+            if (tabela == esquema.end()) {
+                achados.push_back(std::string(onde) + " table " + e.nome + " is missing");
+            } else {
+                std::istringstream colunas(e.colunas);
+                std::set<std::string> usadas;
+                for (std::string item; colunas >> item;) {
+                    bool opcional = item.back() == '?';
+                    if (opcional) item.pop_back();
+                    auto doisPontos = item.find(':');
+                    std::string nome = item.substr(0, doisPontos);
+                    std::string exigido =
+                        doisPontos == std::string::npos ? "" : item.substr(doisPontos + 1);
+                    usadas.insert(nome);
+                    auto coluna = tabela->second.find(nome);
+                    if (coluna == tabela->second.end()) {
+                        if (opcional) continue;
+                        achados.push_back(std::string(onde) + " table " + e.nome +
+                                          " has no column " + nome);
+                    } else if (auto falta = Inadequado(coluna->second, exigido)) {
+                        achados.push_back(std::string(onde) + " table " + e.nome + " column " +
+                                          nome + " is " + coluna->second.tipo + ", not " + *falta);
+                    }
+                }
+                if (e.insere) {
+                    for (const auto& [nome, coluna] : tabela->second) {
+                        if (coluna.exigeValor && !usadas.contains(nome)) {
+                            achados.push_back(std::string(onde) + " table " + e.nome + " column " +
+                                              nome +
+                                              " needs a value on insert, which the service "
+                                              "never gives it");
+                        }
+                    }
+                }
             }
-        }
-        if (!e.insere) continue;
-        for (const auto& [nome, coluna] : tabela->second) {
-            if (coluna.exigeValor && !usadas.contains(nome)) {
-                achados.push_back(std::string(onde) + " table " + e.tabela + " column " + nome +
-                                  " needs a value on insert, which the service never gives it");
+            for (const char* fase : declaracao->fases) {
+                porFase[fase].insert(achados.begin(), achados.end());
             }
         }
     }
@@ -369,6 +270,7 @@ constexpr const char* kRotuloRetidos = " held back (last 36 hours)";
 
 struct ChavesRetidas {
     std::set<long long> itens, clientes, bairros, produtos, fotos;
+    std::set<long long> estadosDeClientes, estadosDeItens;  // local customer and item codes
     std::set<long long> pedidosNaoAcertados;  // online order codes
     std::set<long long> itensSemCodigo;       // online items without an order code
 };
@@ -377,9 +279,10 @@ ChavesRetidas LeChavesRetidas(Connection& local) {
     ChavesRetidas chaves;
     Query q(local);
     std::string tipos;
-    for (const char* inicio : {convencoes::kPedidoRetido, convencoes::kClienteRetido,
-                               convencoes::kBairroRetido, convencoes::kProdutoRetido,
-                               convencoes::kFotoRetida}) {
+    for (const char* inicio :
+         {convencoes::kPedidoRetido, convencoes::kClienteRetido, convencoes::kBairroRetido,
+          convencoes::kProdutoRetido, convencoes::kFotoRetida, convencoes::kStatusClienteRetido,
+          convencoes::kStatusItemRetido}) {
         tipos += std::string(tipos.empty() ? "" : " or ") + "descricao like '" + inicio + "%'";
     }
     q.SetText(
@@ -410,6 +313,8 @@ ChavesRetidas LeChavesRetidas(Connection& local) {
             chaves.produtos.insert(chave);
         } else if (tipo == "FOTO" && linha >> chave) {
             chaves.fotos.insert(chave);
+        } else if (tipo == "STATUS" && linha >> palavra && linha >> chave) {
+            (retido == "CLIENTE" ? chaves.estadosDeClientes : chaves.estadosDeItens).insert(chave);
         }
     }
     q.Close();
@@ -466,25 +371,52 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
         online, [this] { return AjustesOnline(); }, relatorio);
 
     relatorio.Secao("Tables and columns");
-    std::map<std::string, std::vector<std::string>> porFase;
+    std::map<std::string, std::set<std::string>> porFase;
     for (Lado* lado : {&local, &online}) {
         if (lado->alcancado) {
-            ComparaTabelas(*lado, lado == &online, relatorio, porFase);
+            ComparaTabelas(*lado,
+                           lado == &online ? consultas::Banco::Online : consultas::Banco::Local,
+                           relatorio, porFase);
         } else {
             relatorio.Nota(std::string(lado->nome) + " not reached: its tables were not checked");
         }
     }
     bool algum = false;
     std::set<std::string> vistas;
-    for (const auto& e : kExigencias) {
-        if (!vistas.insert(e.fase).second) continue;
-        for (const auto& achado : porFase[e.fase]) {
-            relatorio.Achado(std::string(e.fase) + ": " + achado);
-            algum = true;
+    for (const consultas::Declaracao* declaracao : consultas::Declaracoes()) {
+        for (const char* fase : declaracao->fases) {
+            if (!vistas.insert(fase).second) continue;
+            for (const auto& achado : porFase[fase]) {
+                relatorio.Achado(std::string(fase) + ": " + achado);
+                algum = true;
+            }
         }
     }
     if (!algum && local.alcancado && online.alcancado) {
         relatorio.Nota("every table and column the phases use is there");
+    }
+
+    // Advice only: a slow cycle still works, so it never counts as a problem.
+    relatorio.Secao("Indexes");
+    bool aconselhou = false;
+    for (Lado* lado : {&local, &online}) {
+        if (!lado->alcancado) continue;
+        const bool ehOnline = lado == &online;
+        try {
+            for (const auto& c :
+                 conselhos::Aconselha(lado->conexao, ehOnline ? consultas::Banco::Online
+                                                              : consultas::Banco::Local)) {
+                relatorio.Nota(std::string(ehOnline ? "online" : "local") + ", " + c.fase + ", " +
+                               std::to_string(c.linhas) + " rows read " + c.quando + ": " +
+                               c.comando);
+                aconselhou = true;
+            }
+        } catch (const std::exception& erro) {
+            relatorio.Nota(std::string(lado->nome) + ": no advice: " + erro.what());
+        }
+    }
+    if (!aconselhou && local.alcancado && online.alcancado) {
+        relatorio.Nota("no index is missing for the rows these databases hold");
     }
 
     relatorio.Secao("Waiting");
@@ -517,7 +449,7 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
     conta("photos to publish", local, "select count(*) from fotos where sincronizado = 'N'");
     conta("order statuses to send online", local,
           "select count(*) from items_atendimento where status_integracao = 'A' "
-          "and coalesce(id_integracao, 0) > 0");
+          "and id_integracao > 0");
     conta("imported orders not settled", local,
           "select count(distinct cod) from items_atendimento where tela = 'APP' "
           "and receber is null");
@@ -562,6 +494,14 @@ int TcadMonitorCozimar::Verifica(std::ostream& saida, bool cores) {
                             pendentes(local, chaves.fotos,
                                       "select count(*) from fotos where sincronizado = 'N' and "
                                       "codigo in"));
+            relatorio.Linha(std::string("customer states") + kRotuloRetidos,
+                            pendentes(local, chaves.estadosDeClientes,
+                                      "select count(*) from cliente where sincronizado = 'N' and "
+                                      "codigo in"));
+            relatorio.Linha(std::string("order states") + kRotuloRetidos,
+                            pendentes(local, chaves.estadosDeItens,
+                                      "select count(*) from items_atendimento where "
+                                      "status_integracao = 'A' and codigo in"));
         } catch (const std::exception& erro) {
             relatorio.Linha("rows held back", std::string("cannot count: ") + erro.what());
         }

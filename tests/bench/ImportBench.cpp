@@ -126,7 +126,7 @@ int Conta(teste::BancoTeste& banco, const std::string& sql) {
 
 }  // namespace
 
-int main() {
+int BenchDaImportacao() {
     try {
         teste::ModuloTeste m({{"EMPRESA", "1"}, {"SETOR", "2"}, {"USUARIO_IMPORTACAO", "3"}});
         Semeia(m);

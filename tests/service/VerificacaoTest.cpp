@@ -159,6 +159,14 @@ TEST(VerificacaoTest, BrokenTablesAreNamedByThePhaseTheyWouldBreak) {
         {true,
          "alter table fotos drop column url",  // copied only where it exists
          {}},
+        // A column of a type that cannot hold what the phase writes or reads, on each side.
+        {false,
+         "alter table items_atendimento modify total date",
+         {"order import: local table items_atendimento column total is date, not a number"}},
+        {true,
+         "alter table usuario modify ultima_atualizacao varchar(30)",
+         {"customer import: online table usuario column ultima_atualizacao is varchar, not a "
+          "date and time"}},
         {false,
          "alter table log_monitor drop column monitor",
          {"activity log: local table log_monitor has no column monitor"}},
@@ -216,6 +224,64 @@ TEST(VerificacaoTest, ASettingThatStopsTheStartIsReported) {
     EXPECT_EQ(ValorDe(r.texto, "settings"),
               "the service would not start: 'abc' is not a valid integer value");
     EXPECT_TRUE(Contem(r.texto, "\nResult: 1 problem\n")) << r.texto;
+}
+
+// The advice against a history loaded here, on tables without the sample schema's indexes on
+// the flag columns: a large table scanned for want of an index is advised once, with a
+// statement that runs as printed; a small one is not, nor a column an index already leads with;
+// applied, the advice is not given again; it never changes the exit status or writes anything.
+TEST(VerificacaoTest, IndexesALargeHistoryNeedsAreAdvisedUntilApplied) {
+    teste::ModuloTeste m({}, false);
+    m.local.Executa(
+        "alter table items_atendimento drop index idx_items_atendimento_status_integracao;"
+        "insert into items_atendimento (cod, id_integracao, status, status_integracao, tela, "
+        "receber) select seq div 3, seq, 'E', 'I', 'APP', 10 from seq_1_to_15000;"
+        // Under the threshold: read whole, no advice.
+        "insert into cliente (codigo, opcao, id_internet, sincronizado) select seq, 'CLIENTE', "
+        "seq, '1' from seq_1_to_9000");
+    m.online.Executa(
+        "alter table usuario drop index idx_usuario_sincronizado;"
+        "insert into usuario (codigo, nome, sincronizado) select seq, 'x', 'S' from "
+        "seq_1_to_12000;"
+        // Its flag column is indexed already.
+        "insert into items_atendimento (codigo, cod, sincronizado) select seq, seq, 'S' from "
+        "seq_1_to_12000");
+    auto antesLocal = Somas(m.local);
+    auto antesOnline = Somas(m.online);
+
+    auto r = Verifica(m);
+    EXPECT_EQ(r.status, 0) << r.texto;
+    std::vector<std::string> conselhos;
+    std::istringstream in(r.texto);
+    for (std::string linha; std::getline(in, linha);) {
+        if (Contem(linha, "CREATE INDEX")) conselhos.push_back(linha);
+    }
+    ASSERT_EQ(conselhos.size(), 2u) << r.texto;
+    const std::string esperados[][2] = {
+        {"  local, order status push, ",
+         " rows read each cycle: CREATE INDEX ix_items_atendimento_status_integracao ON "
+         "items_atendimento (status_integracao);"},
+        {"  online, customer import, ",
+         " rows read each cycle: CREATE INDEX ix_usuario_sincronizado ON usuario (sincronizado);"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& linha = conselhos[i];
+        EXPECT_EQ(linha.rfind(esperados[i][0], 0), 0u) << linha;
+        EXPECT_TRUE(linha.ends_with(esperados[i][1])) << linha;
+        // The plan's estimate of the rows: the table's size, give or take the statistics.
+        const long long linhas = std::stoll(linha.substr(esperados[i][0].size()));
+        EXPECT_GT(linhas, 5000) << linha;
+    }
+    EXPECT_EQ(Somas(m.local), antesLocal);
+    EXPECT_EQ(Somas(m.online), antesOnline);
+
+    // Applied as printed, the advice is not given again.
+    m.local.Executa(conselhos[0].substr(conselhos[0].find("CREATE INDEX")));
+    m.online.Executa(conselhos[1].substr(conselhos[1].find("CREATE INDEX")));
+    r = Verifica(m);
+    EXPECT_EQ(r.status, 0) << r.texto;
+    EXPECT_FALSE(Contem(r.texto, "CREATE INDEX")) << r.texto;
+    EXPECT_TRUE(Contem(r.texto, "no index is missing for the rows these databases hold"))
+        << r.texto;
 }
 
 }  // namespace
