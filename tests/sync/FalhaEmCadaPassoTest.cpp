@@ -1,9 +1,10 @@
 // Failure at every step: a busy cycle (orders of several items, sign-ups, delivery fees) is run
-// with its n-th statement failing, for every n up to the cycle's last statement, once as a lost
-// connection and once as a reply lost after the server committed. After each failed cycle one
-// clean cycle must leave both databases whole: every order stored once, under one number,
-// settled over all of its items; every sign-up a customer; every fee, product and photo
-// published.
+// with its n-th statement failing, for every n up to the cycle's last statement, in each way a
+// link fails: lost before the statement, lost after the server committed it, lost with a reconnect
+// that fails, and lost while the rows of its result arrive. Each round proves its fault fired at
+// its statement and was felt by the cycle; after it one clean cycle must leave both databases
+// whole: every order stored once, under one number, settled over all of its items; every sign-up
+// a customer; every fee, product and photo published.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ namespace {
 
 using platform::dataset::ArmFault;
 using platform::dataset::FaultMode;
+using platform::dataset::FiredSinceArm;
 using platform::dataset::StatementsSinceArm;
 
 // Rows for round `k`, all with keys of their own: three online orders (one item listed twice
@@ -114,6 +116,18 @@ std::vector<std::string> InvariantesDeTaxas(teste::ModuloTeste& m) {
     return quebras;
 }
 
+// The activity log's lines that carry an injected failure, counted; "" when the log cannot be read.
+std::string LinhasInjetadas(teste::ModuloTeste& m) {
+    return m.local.Valor("select count(*) from log_monitor where descricao like '%(injected)%'")
+        .value_or("");
+}
+
+// A statement whose failure the data layer passes over on purpose: the look at a table's columns
+// that only cuts long texts to width (without it texts go uncut).
+bool PassaPorCimaPorDesenho(const std::string& texto) {
+    return texto.starts_with("SELECT * FROM ") && texto.ends_with(" LIMIT 0");
+}
+
 void FalhaEmCadaPasso(FaultMode modo) {
     teste::ModuloTeste m;
     m.local.Executa("insert into parametros (codigo, fantasia) values (1, 'Loja')");
@@ -123,6 +137,7 @@ void FalhaEmCadaPasso(FaultMode modo) {
     m.local.Executa("insert into tabela_preco (codigo, marca, modelo, ativa) values "
                     "(102, 2, 5, 'S'), (107, 7, 5, 'S')");
     int falhas = 0;
+    int64_t doCicloLimpo = 0;  // the statements of the clean busy cycle that ends the loop
     for (int n = 1;; ++n) {
         SCOPED_TRACE("statement " + std::to_string(n));
         Semeia(m, n);
@@ -132,13 +147,29 @@ void FalhaEmCadaPasso(FaultMode modo) {
             ASSERT_TRUE(m.modulo->inicializavariaveis());
         }
 
+        const std::string injetadasAntes = LinhasInjetadas(m);
         ArmFault(n, modo);
+        std::string erroDoCiclo;
         try {
             m.modulo->Sincroniza();
-        } catch (const std::exception&) {
+        } catch (const std::exception& erro) {
             // The failure met the closing steps or a log line of an error: the cycle ends.
+            erroDoCiclo = erro.what();
         }
-        const bool falhou = StatementsSinceArm() >= n;
+        const auto disparada = FiredSinceArm();
+        if (!disparada) {
+            // The cycle sent fewer than n statements: the rounds have covered all of them.
+            EXPECT_EQ(erroDoCiclo, "");
+            doCicloLimpo = StatementsSinceArm();
+        } else {
+            EXPECT_EQ(disparada->statement, n);
+            EXPECT_EQ(disparada->mode, modo);
+            // Felt where the cycle reports failures: the error that ended it, or a log line.
+            const bool sentida = erroDoCiclo.find("(injected)") != std::string::npos ||
+                                 LinhasInjetadas(m) != injetadasAntes ||
+                                 PassaPorCimaPorDesenho(disparada->text);
+            EXPECT_TRUE(sentida) << "unnoticed fault at: " << disparada->text;
+        }
         ArmFault(0, modo);
         m.modulo->Sincroniza();
 
@@ -147,10 +178,11 @@ void FalhaEmCadaPasso(FaultMode modo) {
         for (auto& q : InvariantesDeTaxas(m)) quebras.push_back(q);
         for (auto& q : InvariantesDoCatalogo(m)) quebras.push_back(q);
         EXPECT_EQ(quebras, std::vector<std::string>{});
-        if (!quebras.empty() || !falhou) break;
+        if (!quebras.empty() || !disparada) break;
         ++falhas;
     }
-    // The loop must have walked a whole busy cycle.
+    // One round for each statement of a whole busy cycle, and that cycle is a busy one.
+    EXPECT_EQ(falhas, doCicloLimpo);
     EXPECT_GT(falhas, 60);
     ::testing::Test::RecordProperty("failed_statements", falhas);
 }
@@ -161,6 +193,14 @@ TEST(FalhaEmCadaPassoTest, LostConnectionAtAnyStatementLosesNothingOnceACycleRun
 
 TEST(FalhaEmCadaPassoTest, LostReplyAfterCommitAtAnyStatementLosesNothingOnceACycleRunsClean) {
     FalhaEmCadaPasso(FaultMode::LostReplyAfterCommit);
+}
+
+TEST(FalhaEmCadaPassoTest, FailedReconnectAtAnyStatementLosesNothingOnceACycleRunsClean) {
+    FalhaEmCadaPasso(FaultMode::ConnectFails);
+}
+
+TEST(FalhaEmCadaPassoTest, LinkLostAmidTheRowsAtAnyStatementLosesNothingOnceACycleRunsClean) {
+    FalhaEmCadaPasso(FaultMode::LostReadingRows);
 }
 
 }  // namespace
