@@ -24,11 +24,20 @@
 #define EXCLUDES(...) THREAD_ANNOTATION_ATTRIBUTE__(locks_excluded(__VA_ARGS__))
 #define ACQUIRE(...) THREAD_ANNOTATION_ATTRIBUTE__(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) THREAD_ANNOTATION_ATTRIBUTE__(release_capability(__VA_ARGS__))
+#define ASSERT_CAPABILITY(x) THREAD_ANNOTATION_ATTRIBUTE__(assert_capability(x))
 
 namespace platform {
 
 // A std::mutex the analysis knows as a capability.
 class CAPABILITY("mutex") Mutex {
+  public:
+    // For work that must run unlocked in the middle of a locked stretch: Unlock, work, Lock.
+    void Unlock() RELEASE() { mutex_.unlock(); }
+    void Lock() ACQUIRE() { mutex_.lock(); }
+    // Tells the analysis that this mutex is held where it cannot see it: reached through
+    // another object that shares it.
+    void AssertHeld() const ASSERT_CAPABILITY(this) {}
+
   private:
     friend class MutexLock;
     std::mutex mutex_;
@@ -45,6 +54,10 @@ class SCOPED_CAPABILITY MutexLock {
     // Waits for one notification of `condition` (or a spurious wake-up): the mutex is released
     // while waiting and held again on return, so the caller tests its condition in a loop.
     void Wait(std::condition_variable& condition) { condition.wait(lock_); }
+    template <typename TimePoint>
+    void WaitUntil(std::condition_variable& condition, const TimePoint& deadline) {
+        condition.wait_until(lock_, deadline);
+    }
 
   private:
     std::unique_lock<std::mutex> lock_;
