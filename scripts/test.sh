@@ -58,7 +58,7 @@ thread_pass() {
   cmake --build "$root/build-thread" -j "$(nproc)"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     run_suite "threaded tests under ThreadSanitizer" "$root/build-thread" \
-    -R '^(ServiceApplication|MessageLoop|Process|ProcessoMorto|Resumo|Sincroniza|Dataset|Tls)'
+    -R '^(ServiceApplication|MessageLoop|ServicoProcesso|ProcessoMorto|Resumo|Sincroniza|Dataset|Tls|RecebePedidosFalha)|^RecebePedidosTest\.FailedDuplicateCheck'
 }
 
 release_pass() {
