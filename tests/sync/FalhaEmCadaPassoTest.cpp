@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,8 +123,8 @@ std::string LinhasInjetadas(teste::ModuloTeste& m) {
         .value_or("");
 }
 
-// A statement whose failure the data layer passes over on purpose: the look at a table's columns
-// that only cuts long texts to width (without it texts go uncut).
+// The look at a table's columns, whose failure the data layer passes over on purpose: it only
+// serves to cut long texts to width, and the next statement connects again.
 bool PassaPorCimaPorDesenho(const std::string& texto) {
     return texto.starts_with("SELECT * FROM ") && texto.ends_with(" LIMIT 0");
 }
@@ -136,12 +137,15 @@ void FalhaEmCadaPasso(FaultMode modo) {
     m.local.Executa("insert into modelo (codigo, descricao) values (5, 'Grande')");
     m.local.Executa("insert into tabela_preco (codigo, marca, modelo, ativa) values "
                     "(102, 2, 5, 'S'), (107, 7, 5, 'S')");
+    // Every other round starts from a new process, which remembers nothing and so sends a few
+    // statements more: the loop goes on until a round of each kind has run clean, and the last
+    // statement that failed must be the last statement of the longer of the two clean cycles.
     int falhas = 0;
-    int64_t doCicloLimpo = 0;  // the statements of the clean busy cycle that ends the loop
-    for (int n = 1;; ++n) {
+    int64_t ultimaFalha = 0;
+    int64_t maiorCicloLimpo = 0;
+    for (int n = 1, limpas = 0; limpas < 2; ++n) {
         SCOPED_TRACE("statement " + std::to_string(n));
         Semeia(m, n);
-        // Every other round starts from a new process, which remembers nothing.
         if (n % 2 == 0) {
             m.modulo = std::make_unique<TcadMonitorCozimar>(m.loop, m.pasta.string() + "/");
             ASSERT_TRUE(m.modulo->inicializavariaveis());
@@ -150,25 +154,33 @@ void FalhaEmCadaPasso(FaultMode modo) {
         const std::string injetadasAntes = LinhasInjetadas(m);
         ArmFault(n, modo);
         std::string erroDoCiclo;
+        ::testing::internal::CaptureStderr();  // where the event log's lines go in a test
         try {
             m.modulo->Sincroniza();
         } catch (const std::exception& erro) {
             // The failure met the closing steps or a log line of an error: the cycle ends.
             erroDoCiclo = erro.what();
         }
+        const std::string eventos = ::testing::internal::GetCapturedStderr();
         const auto disparada = FiredSinceArm();
         if (!disparada) {
-            // The cycle sent fewer than n statements: the rounds have covered all of them.
+            // The cycle sent fewer than n statements, and all of them without a fault.
             EXPECT_EQ(erroDoCiclo, "");
-            doCicloLimpo = StatementsSinceArm();
+            maiorCicloLimpo = std::max(maiorCicloLimpo, StatementsSinceArm());
+            ++limpas;
         } else {
             EXPECT_EQ(disparada->statement, n);
             EXPECT_EQ(disparada->mode, modo);
-            // Felt where the cycle reports failures: the error that ended it, or a log line.
+            // Felt where the cycle reports failures: the error that ended it, a line of the
+            // activity log, or an entry of the event log; or passed over by design.
             const bool sentida = erroDoCiclo.find("(injected)") != std::string::npos ||
                                  LinhasInjetadas(m) != injetadasAntes ||
+                                 eventos.find("(injected)") != std::string::npos ||
                                  PassaPorCimaPorDesenho(disparada->text);
             EXPECT_TRUE(sentida) << "unnoticed fault at: " << disparada->text;
+            ++falhas;
+            ultimaFalha = n;
+            limpas = 0;
         }
         ArmFault(0, modo);
         m.modulo->Sincroniza();
@@ -178,11 +190,10 @@ void FalhaEmCadaPasso(FaultMode modo) {
         for (auto& q : InvariantesDeTaxas(m)) quebras.push_back(q);
         for (auto& q : InvariantesDoCatalogo(m)) quebras.push_back(q);
         EXPECT_EQ(quebras, std::vector<std::string>{});
-        if (!quebras.empty() || !disparada) break;
-        ++falhas;
+        if (!quebras.empty()) break;
     }
-    // One round for each statement of a whole busy cycle, and that cycle is a busy one.
-    EXPECT_EQ(falhas, doCicloLimpo);
+    EXPECT_EQ(ultimaFalha, maiorCicloLimpo);
+    // A whole busy cycle was walked.
     EXPECT_GT(falhas, 60);
     ::testing::Test::RecordProperty("failed_statements", falhas);
 }
