@@ -400,11 +400,18 @@ ChavesRetidas LeChavesRetidas(Connection& local) {
     return chaves;
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's char_traits.h: a known false positive
+#endif
 std::string Lista(const std::set<long long>& chaves) {
     std::string lista;
     for (long long chave : chaves) lista += (lista.empty() ? "" : ",") + std::to_string(chave);
     return lista;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
