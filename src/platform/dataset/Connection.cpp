@@ -2,7 +2,6 @@
 
 #include <errmsg.h>
 #include <mysql.h>
-
 #include <sys/socket.h>
 
 #include <algorithm>

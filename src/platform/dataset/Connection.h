@@ -96,7 +96,8 @@ class Connection {
     // The columns of `table` (as written in a statement), read once per connection.
     const TableInfo& TableLocked(const std::string& table) REQUIRES(mutex_);
     [[noreturn]] void FailLocked() REQUIRES(mutex_);
-    void DropLocked() REQUIRES(mutex_);  // closes the connection and forgets what was learnt over it
+    // Closes the connection and forgets what was learnt over it.
+    void DropLocked() REQUIRES(mutex_);
 
     void Register(Query* query) EXCLUDES(mutex_);
     void Unregister(Query* query) EXCLUDES(mutex_);
