@@ -137,16 +137,17 @@ void FalhaEmCadaPasso(FaultMode modo) {
     m.local.Executa("insert into modelo (codigo, descricao) values (5, 'Grande')");
     m.local.Executa("insert into tabela_preco (codigo, marca, modelo, ativa) values "
                     "(102, 2, 5, 'S'), (107, 7, 5, 'S')");
-    // Every other round starts from a new process, which remembers nothing and so sends a few
-    // statements more: the loop goes on until a round of each kind has run clean, and the last
-    // statement that failed must be the last statement of the longer of the two clean cycles.
+    // Every other round starts from a new process, which remembers nothing and may send a few
+    // statements more. Statement n is failed once, in a round of either kind; a round whose
+    // cycle ends before statement n is run again as the other kind, and when both end before
+    // it, every statement of both kinds of cycle has failed once.
     int falhas = 0;
     int64_t ultimaFalha = 0;
     int64_t maiorCicloLimpo = 0;
-    for (int n = 1, limpas = 0; limpas < 2; ++n) {
-        SCOPED_TRACE("statement " + std::to_string(n));
-        Semeia(m, n);
-        if (n % 2 == 0) {
+    for (int n = 1, rodada = 1, limpas = 0; limpas < 2; ++rodada) {
+        SCOPED_TRACE("statement " + std::to_string(n) + ", round " + std::to_string(rodada));
+        Semeia(m, rodada);
+        if (rodada % 2 == 0) {
             m.modulo = std::make_unique<TcadMonitorCozimar>(m.loop, m.pasta.string() + "/");
             ASSERT_TRUE(m.modulo->inicializavariaveis());
         }
@@ -179,7 +180,7 @@ void FalhaEmCadaPasso(FaultMode modo) {
                                  PassaPorCimaPorDesenho(disparada->text);
             EXPECT_TRUE(sentida) << "unnoticed fault at: " << disparada->text;
             ++falhas;
-            ultimaFalha = n;
+            ultimaFalha = n++;
             limpas = 0;
         }
         ArmFault(0, modo);
@@ -192,8 +193,10 @@ void FalhaEmCadaPasso(FaultMode modo) {
         EXPECT_EQ(quebras, std::vector<std::string>{});
         if (!quebras.empty()) break;
     }
-    EXPECT_EQ(ultimaFalha, maiorCicloLimpo);
-    // A whole busy cycle was walked.
+    // One failed round for each statement, none skipped, up to the end of the longer cycle (a
+    // cycle's length varies by a statement or two from round to round), and a busy cycle it is.
+    EXPECT_EQ(falhas, ultimaFalha);
+    EXPECT_LE(ultimaFalha, maiorCicloLimpo + 2);
     EXPECT_GT(falhas, 60);
     ::testing::Test::RecordProperty("failed_statements", falhas);
 }
