@@ -27,6 +27,8 @@ foreach(windowsFile IN LISTS CORE_SOURCES)
   endif()
 endforeach()
 list(FILTER CORE_SOURCES EXCLUDE REGEX "/platform/service/(ControlDispatcher|SystemdNotifier)\\.cpp$")
+# The fault tests' statement countdown runs in the Linux test builds only.
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/platform/dataset/FaultInjection\\.cpp$")
 
 add_library(monitor_core STATIC ${CORE_SOURCES})
 target_include_directories(monitor_core PUBLIC ${CMAKE_SOURCE_DIR}/src)

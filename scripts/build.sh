@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (the executable lands at build/MonitorPedidoCozimar).
+# Configures and builds into build/ (the executable lands at build/MonitorPedidoCozimar). Extra
+# arguments go to CMake's configure step (-DMONITOR_WERROR=ON).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$root/build" -j "$(nproc)"

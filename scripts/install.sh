@@ -3,9 +3,9 @@
 set -euo pipefail
 
 # systemd brings systemd-analyze, which rates the installed unit's sandbox in the tests; openssl
-# makes the tests' throwaway certificates.
+# makes the tests' throwaway certificates; clang checks the locks and runs ThreadSanitizer.
 packages=(g++ cmake ninja-build pkg-config libmariadb-dev libsystemd-dev mariadb-server
-          mariadb-client libgtest-dev systemd openssl dpkg-dev lintian)
+          mariadb-client libgtest-dev systemd openssl dpkg-dev lintian clang)
 
 missing=()
 for p in "${packages[@]}"; do

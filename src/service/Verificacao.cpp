@@ -321,11 +321,18 @@ ChavesRetidas LeChavesRetidas(Connection& local) {
     return chaves;
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's char_traits.h: a known false positive
+#endif
 std::string Lista(const std::set<long long>& chaves) {
     std::string lista;
     for (long long chave : chaves) lista += (lista.empty() ? "" : ",") + std::to_string(chave);
     return lista;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The orders set aside because they could not be settled that are still unsettled: their
 // items are found online by order code (or are the item, without one) and looked up locally.

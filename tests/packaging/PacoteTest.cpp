@@ -17,24 +17,18 @@
 #include "platform/ini/IniFile.h"
 #include "platform/loop/MessageLoop.h"
 #include "platform/service/Install.h"
+#include "support/Processo.h"
 #include "support/Servers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Le(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    std::stringstream texto;
-    texto << in.rdbuf();
-    return texto.str();
-}
-
 // Runs `comando` through the shell; returns its standard output and standard error.
 std::string Executa(const std::string& comando) {
     fs::path saida = fs::temp_directory_path() / ("pacote-saida-" + std::to_string(getpid()));
     int status = std::system((comando + " >'" + saida.string() + "' 2>&1").c_str());
-    std::string texto = Le(saida);
+    std::string texto = teste::LeArquivo(saida);
     fs::remove(saida);
     if (status != 0) throw std::runtime_error("command failed: " + comando + "\n" + texto);
     return texto;
@@ -81,14 +75,14 @@ TEST_F(PacoteTest, HoldsTheServiceTheUnitInstallWritesAndTheirDocumentation) {
     // The very text /INSTALL writes for an executable in /opt/velmora.
     platform::loop::MessageLoop loop;
     TcadMonitorCozimar modulo(loop, "/nonexistent/");
-    EXPECT_EQ(Le(raiz / "lib/systemd/system/cadMonitorCozimar.service"),
+    EXPECT_EQ(teste::LeArquivo(raiz / "lib/systemd/system/cadMonitorCozimar.service"),
               platform::service::UnitText(modulo.Definicao(), "/opt/velmora/MonitorPedidoCozimar"));
 
     // MONITOR.INI: readable by root only, a conffile, and all comment and defaults as shipped.
     std::string listagem = Executa("dpkg-deb -c '" + Deb().string() + "'");
     EXPECT_NE(listagem.find("-rw------- root/root"), std::string::npos) << listagem;
     EXPECT_NE(listagem.find("./opt/velmora/MONITOR.INI"), std::string::npos) << listagem;
-    EXPECT_EQ(Le(raiz / "DEBIAN/conffiles"), "/opt/velmora/MONITOR.INI\n");
+    EXPECT_EQ(teste::LeArquivo(raiz / "DEBIAN/conffiles"), "/opt/velmora/MONITOR.INI\n");
     fs::path ini = raiz / "opt/velmora/MONITOR.INI";
     EXPECT_EQ(platform::ini::ReadPrivateProfileString(ini, "MONITORECOMERCE", "PORTA_I", "?"),
               "3306");
@@ -96,7 +90,7 @@ TEST_F(PacoteTest, HoldsTheServiceTheUnitInstallWritesAndTheirDocumentation) {
         platform::ini::ReadPrivateProfileString(ini, "MONITORECOMERCE", "TEMPOPEDIDOCOZIMAR", "?"),
         "60000");
 
-    std::string controle = Le(raiz / "DEBIAN/control");
+    std::string controle = teste::LeArquivo(raiz / "DEBIAN/control");
     for (const char* dependencia : {"libmariadb3 (>= ", "libsystemd0", "libc6 (>= "}) {
         EXPECT_NE(controle.find(dependencia), std::string::npos) << controle;
     }
@@ -128,7 +122,7 @@ TEST_F(PacoteTest, DpkgEnablesWithoutStartingKeepsTheEditedIniAndPurgeRemovesIt)
         std::ofstream(chamadas, std::ios::trunc).close();
         Executa("PATH='" + falsos.string() + "':\"$PATH\" dpkg --root='" + raiz.string() +
                 "' --force-script-chrootless --force-depends --log=/dev/null " + argumentos);
-        return Le(chamadas);
+        return teste::LeArquivo(chamadas);
     };
     fs::path ini = raiz / "opt/velmora/MONITOR.INI";
     fs::path ligacao =
@@ -143,7 +137,7 @@ TEST_F(PacoteTest, DpkgEnablesWithoutStartingKeepsTheEditedIniAndPurgeRemovesIt)
     EXPECT_EQ(estado.st_uid, 0u);
 
     // Upgraded: the edited file stays and a running service is restarted.
-    std::string editado = Le(ini);
+    std::string editado = teste::LeArquivo(ini);
     editado.replace(editado.find("\nHOST=\n"), 7, "\nHOST=erp.example\n");
     std::ofstream(ini, std::ios::trunc) << editado;
     std::string upgrade = dpkg("-i '" + Deb().string() + "'");

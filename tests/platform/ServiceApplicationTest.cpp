@@ -24,6 +24,7 @@
 #include "platform/service/ServiceApplication.h"
 #include "platform/service/ServiceThread.h"
 #include "platform/service/Switches.h"
+#include "support/Processo.h"
 
 namespace platform::service {
 namespace {
@@ -386,12 +387,6 @@ class ServiceApplicationInstallTest : public ::testing::Test {
         std::string errText = err.Text();
         return {status, out.Text(), errText};
     }
-    static std::string ReadFile(const fs::path& path) {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
     fs::path Unit() const { return folder / "cadMonitorCozimar.service"; }
 
     fs::path folder;
@@ -408,7 +403,7 @@ TEST_F(ServiceApplicationInstallTest, InstallWritesTheUnitAndUninstallRemovesIt)
         ExecutablePath().starts_with("/home/") || ExecutablePath().starts_with("/root/")
             ? "read-only"
             : "yes";
-    EXPECT_EQ(ReadFile(Unit()),
+    EXPECT_EQ(teste::LeArquivo(Unit()),
               "[Unit]\n"
               "Description=VELMORA - Monitor Cozimar\n"
               "Wants=network-online.target\n"

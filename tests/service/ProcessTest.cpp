@@ -445,17 +445,15 @@ TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns)
         EXPECT_EQ(p.Erros(), passo.erros);
         EXPECT_EQ(fs::exists(unidade), passo.unidadeExiste);
         if (passo.argumentos[0] == "/INSTALL") {
-            std::ifstream arquivo(unidade);
-            std::stringstream texto;
-            texto << arquivo.rdbuf();
+            const std::string texto = teste::LeArquivo(unidade);
             // The unit of the copy that ran, quoted for the blank in its folder's name.
             platform::service::ServiceDefinition servico;
             servico.name = "cadMonitorCozimar";
             servico.displayName = "VELMORA - Monitor Cozimar";
             servico.loadGroup = "VELMORA";
             const std::string caminho = fs::canonical(p.Executavel()).string();
-            EXPECT_EQ(texto.str(), platform::service::UnitText(servico, caminho));
-            EXPECT_NE(texto.str().find("\nExecStart=\"" + caminho + "\"\n"), std::string::npos);
+            EXPECT_EQ(texto, platform::service::UnitText(servico, caminho));
+            EXPECT_NE(texto.find("\nExecStart=\"" + caminho + "\"\n"), std::string::npos);
         }
     }
 }

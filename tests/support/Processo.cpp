@@ -26,13 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string LeArquivo(const fs::path& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    std::stringstream texto;
-    texto << in.rdbuf();
-    return texto.str();
-}
-
 // Variables the child never takes from the test's own environment.
 bool Excluida(const std::string& entrada, const std::map<std::string, std::string>& proprias) {
     std::string nome = entrada.substr(0, entrada.find('='));
@@ -41,6 +34,13 @@ bool Excluida(const std::string& entrada, const std::map<std::string, std::strin
 }
 
 }  // namespace
+
+std::string LeArquivo(const std::filesystem::path& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::stringstream texto;
+    texto << in.rdbuf();
+    return texto.str();
+}
 
 bool Aguarda(const std::function<bool()>& condicao, std::chrono::milliseconds limite) {
     auto prazo = std::chrono::steady_clock::now() + limite;

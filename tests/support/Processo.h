@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 // last answer. Tests wait for what the service leaves behind, never for fixed durations.
 bool Aguarda(const std::function<bool()>& condicao, std::chrono::milliseconds limite = 10s);
 
+// The whole content of a file, as bytes; empty when it cannot be read.
+std::string LeArquivo(const std::filesystem::path& caminho);
+
 // How the child is started.
 struct Opcoes {
     bool gerenciador = true;                      // NOTIFY_SOCKET names our socket

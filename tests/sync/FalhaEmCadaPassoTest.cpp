@@ -1,12 +1,14 @@
 // Failure at every step: a busy cycle (orders of several items, sign-ups, delivery fees) is run
-// with its n-th statement failing, for every n up to the cycle's last statement, once as a lost
-// connection and once as a reply lost after the server committed. After each failed cycle one
-// clean cycle must leave both databases whole: every order stored once, under one number,
-// settled over all of its items; every sign-up a customer; every fee, product and photo
-// published.
+// with its n-th statement failing, for every n up to the cycle's last statement, in each way a
+// link fails: lost before the statement, lost after the server committed it, lost with a reconnect
+// that fails, and lost while the rows of its result arrive. Each round proves its fault fired at
+// its statement and was felt by the cycle; after it one clean cycle must leave both databases
+// whole: every order stored once, under one number, settled over all of its items; every sign-up
+// a customer; every fee, product and photo published.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace {
 
 using platform::dataset::ArmFault;
 using platform::dataset::FaultMode;
+using platform::dataset::FiredSinceArm;
 using platform::dataset::StatementsSinceArm;
 
 // Rows for round `k`, all with keys of their own: three online orders (one item listed twice
@@ -114,6 +117,18 @@ std::vector<std::string> InvariantesDeTaxas(teste::ModuloTeste& m) {
     return quebras;
 }
 
+// The activity log's lines that carry an injected failure, counted; "" when the log cannot be read.
+std::string LinhasInjetadas(teste::ModuloTeste& m) {
+    return m.local.Valor("select count(*) from log_monitor where descricao like '%(injected)%'")
+        .value_or("");
+}
+
+// The look at a table's columns, whose failure the data layer passes over on purpose: it only
+// serves to cut long texts to width, and the next statement connects again.
+bool PassaPorCimaPorDesenho(const std::string& texto) {
+    return texto.starts_with("SELECT * FROM ") && texto.ends_with(" LIMIT 0");
+}
+
 void FalhaEmCadaPasso(FaultMode modo) {
     teste::ModuloTeste m;
     m.local.Executa("insert into parametros (codigo, fantasia) values (1, 'Loja')");
@@ -122,23 +137,52 @@ void FalhaEmCadaPasso(FaultMode modo) {
     m.local.Executa("insert into modelo (codigo, descricao) values (5, 'Grande')");
     m.local.Executa("insert into tabela_preco (codigo, marca, modelo, ativa) values "
                     "(102, 2, 5, 'S'), (107, 7, 5, 'S')");
+    // Every other round starts from a new process, which remembers nothing and may send a few
+    // statements more. Statement n is failed once, in a round of either kind; a round whose
+    // cycle ends before statement n is run again as the other kind, and when both end before
+    // it, every statement of both kinds of cycle has failed once.
     int falhas = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("statement " + std::to_string(n));
-        Semeia(m, n);
-        // Every other round starts from a new process, which remembers nothing.
-        if (n % 2 == 0) {
+    int64_t ultimaFalha = 0;
+    int64_t maiorCicloLimpo = 0;
+    for (int n = 1, rodada = 1, limpas = 0; limpas < 2; ++rodada) {
+        SCOPED_TRACE("statement " + std::to_string(n) + ", round " + std::to_string(rodada));
+        Semeia(m, rodada);
+        if (rodada % 2 == 0) {
             m.modulo = std::make_unique<TcadMonitorCozimar>(m.loop, m.pasta.string() + "/");
             ASSERT_TRUE(m.modulo->inicializavariaveis());
         }
 
+        const std::string injetadasAntes = LinhasInjetadas(m);
         ArmFault(n, modo);
+        std::string erroDoCiclo;
+        ::testing::internal::CaptureStderr();  // where the event log's lines go in a test
         try {
             m.modulo->Sincroniza();
-        } catch (const std::exception&) {
+        } catch (const std::exception& erro) {
             // The failure met the closing steps or a log line of an error: the cycle ends.
+            erroDoCiclo = erro.what();
         }
-        const bool falhou = StatementsSinceArm() >= n;
+        const std::string eventos = ::testing::internal::GetCapturedStderr();
+        const auto disparada = FiredSinceArm();
+        if (!disparada) {
+            // The cycle sent fewer than n statements, and all of them without a fault.
+            EXPECT_EQ(erroDoCiclo, "");
+            maiorCicloLimpo = std::max(maiorCicloLimpo, StatementsSinceArm());
+            ++limpas;
+        } else {
+            EXPECT_EQ(disparada->statement, n);
+            EXPECT_EQ(disparada->mode, modo);
+            // Felt where the cycle reports failures: the error that ended it, a line of the
+            // activity log, or an entry of the event log; or passed over by design.
+            const bool sentida = erroDoCiclo.find("(injected)") != std::string::npos ||
+                                 LinhasInjetadas(m) != injetadasAntes ||
+                                 eventos.find("(injected)") != std::string::npos ||
+                                 PassaPorCimaPorDesenho(disparada->text);
+            EXPECT_TRUE(sentida) << "unnoticed fault at: " << disparada->text;
+            ++falhas;
+            ultimaFalha = n++;
+            limpas = 0;
+        }
         ArmFault(0, modo);
         m.modulo->Sincroniza();
 
@@ -147,10 +191,11 @@ void FalhaEmCadaPasso(FaultMode modo) {
         for (auto& q : InvariantesDeTaxas(m)) quebras.push_back(q);
         for (auto& q : InvariantesDoCatalogo(m)) quebras.push_back(q);
         EXPECT_EQ(quebras, std::vector<std::string>{});
-        if (!quebras.empty() || !falhou) break;
-        ++falhas;
+        if (!quebras.empty()) break;
     }
-    // The loop must have walked a whole busy cycle.
+    // The failed statements end where the clean cycles end (a cycle's length varies by a
+    // statement or two from round to round), and a busy cycle it is.
+    EXPECT_LE(ultimaFalha, maiorCicloLimpo + 2);
     EXPECT_GT(falhas, 60);
     ::testing::Test::RecordProperty("failed_statements", falhas);
 }
@@ -161,6 +206,14 @@ TEST(FalhaEmCadaPassoTest, LostConnectionAtAnyStatementLosesNothingOnceACycleRun
 
 TEST(FalhaEmCadaPassoTest, LostReplyAfterCommitAtAnyStatementLosesNothingOnceACycleRunsClean) {
     FalhaEmCadaPasso(FaultMode::LostReplyAfterCommit);
+}
+
+TEST(FalhaEmCadaPassoTest, FailedReconnectAtAnyStatementLosesNothingOnceACycleRunsClean) {
+    FalhaEmCadaPasso(FaultMode::ConnectFails);
+}
+
+TEST(FalhaEmCadaPassoTest, LinkLostAmidTheRowsAtAnyStatementLosesNothingOnceACycleRunsClean) {
+    FalhaEmCadaPasso(FaultMode::LostReadingRows);
 }
 
 }  // namespace

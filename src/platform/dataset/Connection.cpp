@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -45,27 +46,28 @@ Connection::Connection() {
 Connection::~Connection() { Disconnect(); }
 
 void Connection::SetSettings(const ConnectionSettings& settings) {
-    auto lock = Lock();
+    MutexLock lock(mutex_);
     settings_ = settings;
 }
 
 ConnectionSettings Connection::Settings() const {
-    auto lock = Lock();
+    MutexLock lock(mutex_);
     return settings_;
 }
 
 bool Connection::Connected() const {
-    auto lock = Lock();
+    MutexLock lock(mutex_);
     return mysql_ != nullptr;
 }
 
 void Connection::Connect() {
-    auto lock = Lock();
+    MutexLock lock(mutex_);
     ConnectLocked();
 }
 
 void Connection::ConnectLocked() {
     if (mysql_) return;
+    if (NextConnectFault()) throw Exception(kInjectedConnectFailure);
     MysqlHandle owner(mysql_init(nullptr));
     MYSQL* mysql = owner.get();
     if (!mysql) throw Exception("Out of memory");
@@ -95,7 +97,7 @@ void Connection::ConnectLocked() {
 }
 
 void Connection::Disconnect() {
-    auto lock = Lock();
+    MutexLock lock(mutex_);
     DisconnectLocked();
 }
 
@@ -122,23 +124,35 @@ void Connection::FailLocked() {
 }
 
 ResultHandle Connection::RunLocked(const std::string& statement) {
+    // Always FaultAction::None outside test builds, which lets the compiler drop the branches.
+    const FaultAction fault = NextStatementFault(statement);
+    if (fault == FaultAction::FailConnect) DropLocked();
     ConnectLocked();
-    const FaultAction fault = NextStatementFault();
-    if (fault == FaultAction::FailBefore) InjectedLossLocked();
+    if (fault == FaultAction::FailBefore) {
+        DropLocked();
+        throw Exception(kInjectedLoss);
+    }
     MYSQL* mysql = mysql_.get();
     if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) FailLocked();
     ResultHandle result;
     if (mysql_field_count(mysql) > 0) {
+        if (fault == FaultAction::FailReadingRows) {
+            // The first row arrives, then the link goes down under the rest.
+            ResultHandle partial(mysql_use_result(mysql));
+            if (partial) mysql_fetch_row(partial.get());
+            shutdown(mysql_get_socket(mysql), SHUT_RDWR);
+            partial.reset();
+            DropLocked();
+            throw Exception(kInjectedLoss);
+        }
         result.reset(mysql_store_result(mysql));
         if (!result) FailLocked();
     }
-    if (fault == FaultAction::FailAfter) InjectedLossLocked();
+    if (fault == FaultAction::FailAfter || fault == FaultAction::FailReadingRows) {
+        DropLocked();
+        throw Exception(kInjectedLoss);
+    }
     return result;
-}
-
-void Connection::InjectedLossLocked() {
-    DropLocked();
-    throw Exception("Lost connection to server during query (injected)");
 }
 
 unsigned long long Connection::LastInsertIdLocked() const {
@@ -193,12 +207,12 @@ const TableInfo& Connection::TableLocked(const std::string& table) {
 }
 
 void Connection::Register(Query* query) {
-    auto lock = Lock();
+    MutexLock lock(mutex_);
     queries_.insert(query);
 }
 
 void Connection::Unregister(Query* query) {
-    auto lock = Lock();
+    MutexLock lock(mutex_);
     queries_.erase(query);
 }
 

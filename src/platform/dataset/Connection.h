@@ -5,12 +5,12 @@
 // escapes, whatever the server's mode.
 
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ThreadAnnotations.h"
 #include "platform/dataset/Tls.h"
 
 struct st_mysql;
@@ -67,49 +67,48 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 
     // REQUIRES: not connected for the new settings to take effect at the next connect.
-    void SetSettings(const ConnectionSettings& settings);
-    ConnectionSettings Settings() const;
+    void SetSettings(const ConnectionSettings& settings) EXCLUDES(mutex_);
+    ConnectionSettings Settings() const EXCLUDES(mutex_);
 
     // Connects with the current settings; nothing happens when already connected. Throws the
     // client library's message when the server refuses or cannot be reached.
-    void Connect();
+    void Connect() EXCLUDES(mutex_);
     // Closes every statement object of this connection, then the connection; nothing happens
     // when not connected.
-    void Disconnect();
-    bool Connected() const;
+    void Disconnect() EXCLUDES(mutex_);
+    bool Connected() const EXCLUDES(mutex_);
 
   private:
     // The statement objects run their statements through the *Locked operations, holding
     // mutex_ across everything that must not be split (a statement and its insert id).
     friend class Query;
-    std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mutex_); }
 
     // Each of these REQUIRES: mutex_ held.
-    void ConnectLocked();
-    void DisconnectLocked();
+    void ConnectLocked() REQUIRES(mutex_);
+    void DisconnectLocked() REQUIRES(mutex_);
     // Runs one statement (UTF-8, the wire's character set) and returns its stored result, or null for a
     // statement without one. Connects first when needed. A lost connection is closed, so that
     // the next statement connects anew; the failing statement throws all the same.
-    ResultHandle RunLocked(const std::string& statement);
-    unsigned long long LastInsertIdLocked() const;
+    ResultHandle RunLocked(const std::string& statement) REQUIRES(mutex_);
+    unsigned long long LastInsertIdLocked() const REQUIRES(mutex_);
     // Rows the last statement found (an update counts the rows it matched, changed or not).
-    unsigned long long FoundRowsLocked() const;
+    unsigned long long FoundRowsLocked() const REQUIRES(mutex_);
     // The columns of `table` (as written in a statement), read once per connection.
-    const TableInfo& TableLocked(const std::string& table);
-    [[noreturn]] void FailLocked();
-    [[noreturn]] void InjectedLossLocked();  // closes the connection as a lost one, and throws
-    void DropLocked();  // closes the connection and forgets what was learnt over it
+    const TableInfo& TableLocked(const std::string& table) REQUIRES(mutex_);
+    [[noreturn]] void FailLocked() REQUIRES(mutex_);
+    // Closes the connection and forgets what was learnt over it.
+    void DropLocked() REQUIRES(mutex_);
 
-    void Register(Query* query);
-    void Unregister(Query* query);
+    void Register(Query* query) EXCLUDES(mutex_);
+    void Unregister(Query* query) EXCLUDES(mutex_);
 
-    mutable std::mutex mutex_;
-    // State below is protected by mutex_.
-    ConnectionSettings settings_;
-    MysqlHandle mysql_;
-    std::set<Query*> queries_;
-    std::unordered_map<std::string, TableInfo> tables_;          // by "database.table", lower case
-    std::unordered_map<std::string, const TableInfo*> written_;  // by the text as written
+    mutable Mutex mutex_;
+    ConnectionSettings settings_ GUARDED_BY(mutex_);
+    MysqlHandle mysql_ GUARDED_BY(mutex_);
+    std::set<Query*> queries_ GUARDED_BY(mutex_);
+    // By "database.table", lower case, and by the text as written.
+    std::unordered_map<std::string, TableInfo> tables_ GUARDED_BY(mutex_);
+    std::unordered_map<std::string, const TableInfo*> written_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform::dataset

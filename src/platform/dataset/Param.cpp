@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Exception.h"
 
@@ -16,46 +17,24 @@ std::string SqlFloat(double value) {
     return buffer;
 }
 
-void Param::SetInteger(int64_t value) {
-    value_ = std::to_string(value);
-    quoted_ = false;
-    text_ = false;
-}
+void Param::SetInteger(int64_t value) { Set(std::to_string(value), false, false); }
 
-void Param::SetFloat(double value) {
-    value_ = SqlFloat(value);
-    quoted_ = false;
-    text_ = false;
-}
+void Param::SetFloat(double value) { Set(SqlFloat(value), false, false); }
 
-void Param::SetString(const std::string& value) {
-    value_ = value;
-    quoted_ = true;
-    text_ = true;
-}
+void Param::SetString(const std::string& value) { Set(value, true, true); }
 
-void Param::SetDate(TDateTime value) {
-    value_ = FormatDate(value);
-    quoted_ = true;
-    text_ = false;
-}
+void Param::SetDate(TDateTime value) { Set(FormatDate(value), true, false); }
 
-void Param::SetTime(TDateTime value) {
-    value_ = FormatTime(value);
-    quoted_ = true;
-    text_ = false;
-}
+void Param::SetTime(TDateTime value) { Set(FormatTime(value), true, false); }
 
-void Param::SetDateTime(TDateTime value) {
-    value_ = FormatDateTime(value);
-    quoted_ = true;
-    text_ = false;
-}
+void Param::SetDateTime(TDateTime value) { Set(FormatDateTime(value), true, false); }
 
-void Param::Clear() {
-    value_.reset();
-    quoted_ = false;
-    text_ = false;
+void Param::Clear() { Set(std::nullopt, false, false); }
+
+void Param::Set(std::optional<std::string> value, bool quoted, bool text) {
+    value_ = std::move(value);
+    quoted_ = quoted;
+    text_ = text;
 }
 
 }  // namespace platform::dataset

@@ -26,6 +26,8 @@ class Param {
     bool IsText() const { return text_; }
 
   private:
+    void Set(std::optional<std::string> value, bool quoted, bool text);
+
     std::optional<std::string> value_;
     bool quoted_ = false;
     bool text_ = false;

@@ -160,7 +160,7 @@ std::string Query::Compose() {
 }
 
 void Query::Open() {
-    auto lock = connection_.Lock();
+    MutexLock lock(connection_.mutex_);
     Close();
     ResultHandle result = connection_.RunLocked(Compose());
     if (!result) throw Exception("The statement returned no row set");
@@ -176,12 +176,12 @@ void Query::Open() {
 }
 
 void Query::ExecSQL() {
-    auto lock = connection_.Lock();
+    MutexLock lock(connection_.mutex_);
     connection_.RunLocked(Compose());
 }
 
 void Query::ExecSQL(std::string_view text) {
-    auto lock = connection_.Lock();
+    MutexLock lock(connection_.mutex_);
     SetText(text);
     connection_.RunLocked(Compose());
 }
@@ -319,7 +319,7 @@ void Query::Append() {
 
 void Query::Post() {
     if (state_ == State::Browse) throw Exception("Dataset not in edit or insert mode");
-    auto lock = connection_.Lock();
+    MutexLock lock(connection_.mutex_);
     auto target = std::find_if(columns_.begin(), columns_.end(),
                                [](const Column& c) { return !c.table.empty(); });
     if (target == columns_.end()) throw Exception("The row set belongs to no table");

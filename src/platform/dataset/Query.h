@@ -29,8 +29,6 @@ class Query {
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    Connection& GetConnection() { return connection_; }
-
     // Sets the statement text (closes the statement object and forgets every bound value).
     void SetText(std::string_view text);
     // The statement text as read back: the text followed by one line break (CR LF).
@@ -93,15 +91,15 @@ class Query {
     };
 
     // REQUIRES: the connection's lock held (it may read the table's columns).
-    std::string Compose();
+    std::string Compose() REQUIRES(connection_.mutex_);
     void ReadResult(st_mysql_res* result);
     void BindFields();
     const std::optional<std::string>* ValueAt(int column) const;
     void Assign(int column, std::optional<std::string> value);
     // Both REQUIRE: the connection's lock held, so the insert id or the rows found are the
     // statement's own.
-    void Insert(const std::string& table, const TableInfo& info);
-    void Update(const std::string& table, const TableInfo& info);
+    void Insert(const std::string& table, const TableInfo& info) REQUIRES(connection_.mutex_);
+    void Update(const std::string& table, const TableInfo& info) REQUIRES(connection_.mutex_);
     std::string Literal(const std::optional<std::string>& value, const ColumnInfo* info) const;
 
     Connection& connection_;

@@ -12,76 +12,80 @@ MessageLoop::MessageLoop() = default;
 MessageLoop::~MessageLoop() = default;
 
 void MessageLoop::Run() {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     for (;;) {
-        if (RunOneTask(lock)) continue;
+        if (RunOneTask()) continue;
         if (quit_) return;
-        if (FireOneDueTimer(lock)) continue;
+        if (FireOneDueTimer()) continue;
         auto deadline = NextDeadline();
         if (deadline == Clock::time_point::max()) {
-            changed_.wait(lock);
+            lock.Wait(changed_);
         } else {
-            changed_.wait_until(lock, deadline);
+            lock.WaitUntil(changed_, deadline);
         }
     }
 }
 
 void MessageLoop::PostQuit() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     quit_ = true;
     changed_.notify_all();
 }
 
 bool MessageLoop::QuitRequested() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return quit_;
 }
 
 void MessageLoop::Post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     tasks_.push_back(std::move(task));
     changed_.notify_all();
 }
 
 void MessageLoop::ProcessMessages() {
-    std::unique_lock lock(mutex_);
-    while (RunOneTask(lock)) {
+    MutexLock lock(mutex_);
+    while (RunOneTask()) {
     }
 }
 
-bool MessageLoop::RunOneTask(std::unique_lock<std::mutex>& lock) {
+bool MessageLoop::RunOneTask() {
     if (tasks_.empty()) return false;
     auto task = std::move(tasks_.front());
     tasks_.pop_front();
-    lock.unlock();
+    mutex_.Unlock();
     Guard(task);
-    lock.lock();
+    mutex_.Lock();
     return true;
 }
 
-bool MessageLoop::FireOneDueTimer(std::unique_lock<std::mutex>& lock) {
+bool MessageLoop::FireOneDueTimer() {
     auto now = Clock::now();
-    Timer* due = nullptr;
+    Timer* due = nullptr;  // the armed timer with the earliest deadline that has passed
+    auto dueAt = Clock::time_point::max();
     for (Timer* timer : timers_) {
-        if (timer->Armed() && timer->deadline_ <= now &&
-            (due == nullptr || timer->deadline_ < due->deadline_)) {
+        timer->loop_.mutex_.AssertHeld();  // a bound timer's loop is this one
+        if (timer->Armed() && timer->deadline_ <= now && timer->deadline_ < dueAt) {
             due = timer;
+            dueAt = timer->deadline_;
         }
     }
     if (due == nullptr) return false;
+    due->loop_.mutex_.AssertHeld();
     // The next tick of a handler that leaves the timer alone: one interval on from this one,
     // or straight after the handler when it ran longer than that.
     due->deadline_ = now + std::chrono::milliseconds(due->interval_);
     auto handler = due->onTimer;
-    lock.unlock();
+    mutex_.Unlock();
     if (handler) Guard(handler);
-    lock.lock();
+    mutex_.Lock();
     return true;
 }
 
 MessageLoop::Clock::time_point MessageLoop::NextDeadline() const {
     auto next = Clock::time_point::max();
     for (const Timer* timer : timers_) {
+        timer->loop_.mutex_.AssertHeld();
         if (timer->Armed()) next = std::min(next, timer->deadline_);
     }
     return next;

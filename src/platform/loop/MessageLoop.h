@@ -8,8 +8,9 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <vector>
+
+#include "platform/ThreadAnnotations.h"
 
 namespace platform::loop {
 
@@ -28,24 +29,24 @@ class MessageLoop {
     // has been posted; tasks posted before the quit still run. Returns at once when a quit was
     // posted before the call and no task is pending.
     // REQUIRES: not called from inside a tick or a task of this loop.
-    void Run();
+    void Run() EXCLUDES(mutex_);
 
     // Thread-safe. Asks Run to return; a tick or task in progress completes first.
-    void PostQuit();
+    void PostQuit() EXCLUDES(mutex_);
 
     // Thread-safe. True once PostQuit has been called.
-    bool QuitRequested() const;
+    bool QuitRequested() const EXCLUDES(mutex_);
 
     // Thread-safe. Queues `task` to run on the loop's thread after every task posted before it.
     // A task posted after Run has returned never runs.
-    void Post(std::function<void()> task);
+    void Post(std::function<void()> task) EXCLUDES(mutex_);
 
     // The message pump for long work inside a tick or a task: runs every pending posted task,
     // including those posted meanwhile, and returns when none is left. It fires no tick and
     // never ends the loop: a quit that arrives is only recorded and takes effect when the
     // current tick returns.
     // REQUIRES: called on the thread that runs Run.
-    void ProcessMessages();
+    void ProcessMessages() EXCLUDES(mutex_);
 
     // Receives every exception that escapes a tick or a task; the loop then goes on. Set it
     // before Run. When empty the exception is dropped.
@@ -55,23 +56,22 @@ class MessageLoop {
     friend class Timer;
     using Clock = std::chrono::steady_clock;
 
-    // Each runs one unit of work and returns false when there was none. REQUIRES: `lock` holds
-    // mutex_; it is released while the work runs and held again on return.
-    bool RunOneTask(std::unique_lock<std::mutex>& lock);
-    bool FireOneDueTimer(std::unique_lock<std::mutex>& lock);
+    // Each runs one unit of work and returns false when there was none. mutex_ is released
+    // while the work runs and held again on return.
+    bool RunOneTask() REQUIRES(mutex_);
+    bool FireOneDueTimer() REQUIRES(mutex_);
 
     // The deadline of the earliest armed timer, or Clock::time_point::max() when none is armed.
-    // REQUIRES: mutex_ held.
-    Clock::time_point NextDeadline() const;
+    Clock::time_point NextDeadline() const REQUIRES(mutex_);
 
     void Guard(const std::function<void()>& work);
 
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
     std::condition_variable changed_;  // a task, a quit, or a timer change arrived
-    // State below is protected by mutex_ (and so are the bound timers' deadlines).
-    std::deque<std::function<void()>> tasks_;
-    std::vector<Timer*> timers_;
-    bool quit_ = false;
+    std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
+    // The bound timers, whose interval, state and deadline mutex_ guards as well.
+    std::vector<Timer*> timers_ GUARDED_BY(mutex_);
+    bool quit_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace platform::loop

@@ -5,35 +5,35 @@
 namespace platform::loop {
 
 Timer::Timer(MessageLoop& loop) : loop_(loop) {
-    std::lock_guard lock(loop_.mutex_);
+    MutexLock lock(loop_.mutex_);
     loop_.timers_.push_back(this);
 }
 
 Timer::~Timer() {
-    std::lock_guard lock(loop_.mutex_);
+    MutexLock lock(loop_.mutex_);
     std::erase(loop_.timers_, this);
 }
 
 void Timer::SetInterval(uint32_t milliseconds) {
-    std::lock_guard lock(loop_.mutex_);
+    MutexLock lock(loop_.mutex_);
     interval_ = milliseconds;
     Rearm();
 }
 
 uint32_t Timer::Interval() const {
-    std::lock_guard lock(loop_.mutex_);
+    MutexLock lock(loop_.mutex_);
     return interval_;
 }
 
 void Timer::SetEnabled(bool enabled) {
-    std::lock_guard lock(loop_.mutex_);
+    MutexLock lock(loop_.mutex_);
     if (enabled == enabled_) return;
     enabled_ = enabled;
     Rearm();
 }
 
 bool Timer::Enabled() const {
-    std::lock_guard lock(loop_.mutex_);
+    MutexLock lock(loop_.mutex_);
     return enabled_;
 }
 

@@ -40,16 +40,16 @@ class Timer {
   private:
     friend class MessageLoop;
 
-    // Starts a full interval from now when the timer is enabled. REQUIRES: loop mutex held.
-    void Rearm();
-    // True when a tick is pending. REQUIRES: loop mutex held.
-    bool Armed() const { return enabled_ && interval_ != 0; }
+    // Starts a full interval from now when the timer is enabled.
+    void Rearm() REQUIRES(loop_.mutex_);
+    // True when a tick is pending.
+    bool Armed() const REQUIRES(loop_.mutex_) { return enabled_ && interval_ != 0; }
 
     MessageLoop& loop_;
     // Guarded by the loop's mutex, since the loop reads them to find the next tick.
-    uint32_t interval_ = 0;
-    bool enabled_ = false;
-    std::chrono::steady_clock::time_point deadline_;
+    uint32_t interval_ GUARDED_BY(loop_.mutex_) = 0;
+    bool enabled_ GUARDED_BY(loop_.mutex_) = false;
+    std::chrono::steady_clock::time_point deadline_ GUARDED_BY(loop_.mutex_);
 };
 
 }  // namespace platform::loop

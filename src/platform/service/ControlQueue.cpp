@@ -3,14 +3,14 @@
 namespace platform::service {
 
 void ControlQueue::Push(ControlCode code) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     codes_.push_back(code);
     pushed_.notify_one();
 }
 
 ControlCode ControlQueue::Pop() {
-    std::unique_lock lock(mutex_);
-    pushed_.wait(lock, [this] { return !codes_.empty(); });
+    MutexLock lock(mutex_);
+    while (codes_.empty()) lock.Wait(pushed_);
     ControlCode code = codes_.front();
     codes_.pop_front();
     return code;

@@ -3,7 +3,8 @@
 
 #include <condition_variable>
 #include <deque>
-#include <mutex>
+
+#include "platform/ThreadAnnotations.h"
 
 namespace platform::service {
 
@@ -18,15 +19,14 @@ enum class ControlCode {
 class ControlQueue {
   public:
     // Thread-safe. Appends `code` and wakes a waiting Pop.
-    void Push(ControlCode code);
+    void Push(ControlCode code) EXCLUDES(mutex_);
     // Thread-safe. Removes and returns the oldest code, waiting until there is one.
-    ControlCode Pop();
+    ControlCode Pop() EXCLUDES(mutex_);
 
   private:
-    std::mutex mutex_;
+    Mutex mutex_;
     std::condition_variable pushed_;  // signalled under mutex_ when a code is appended
-    // State below is protected by mutex_.
-    std::deque<ControlCode> codes_;
+    std::deque<ControlCode> codes_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform::service

@@ -35,12 +35,19 @@ bool SendToJournal(int level, std::string_view source, std::string_view text) {
 }
 
 // One write, so that lines of concurrent reporters never interleave.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's char_traits.h: a known false positive
+#endif
 void WriteToStderr(int level, std::string_view source, std::string_view text) {
     std::string line =
         "<" + std::to_string(level) + ">" + std::string(source) + ": " + std::string(text) + "\n";
     while (write(STDERR_FILENO, line.data(), line.size()) < 0 && errno == EINTR) {
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void Report(int level, std::string_view source, std::string_view text) {
     try {

@@ -26,13 +26,13 @@ std::string_view StateText(ServiceState state) {
 }
 
 void Notifier::Report(ServiceState state) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     state_ = state;
     Send(state, std::string(StateText(state)));
 }
 
 void Notifier::ReportSummary(std::string_view summary) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (state_ != ServiceState::Running) return;
     Send(state_, std::string(StateText(state_)) + ": " + std::string(summary));
 }
@@ -46,12 +46,12 @@ void ConsoleNotifier::Send(ServiceState, const std::string& status) {
 }
 
 void StatusSummary::Publish(std::string_view summary) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (notifier_ != nullptr) notifier_->ReportSummary(summary);
 }
 
 void StatusSummary::Connect(Notifier* notifier) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     notifier_ = notifier;
 }
 

@@ -2,9 +2,10 @@
 // Reporting the service's state to whoever manages it: systemd through its notify socket, or a
 // terminal standing in for it.
 
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/ThreadAnnotations.h"
 
 namespace platform::service {
 
@@ -27,19 +28,19 @@ class Notifier {
   public:
     virtual ~Notifier() = default;
     // Reports `state` (again, when it is the current one) as exactly its state text.
-    void Report(ServiceState state);
+    void Report(ServiceState state) EXCLUDES(mutex_);
     // While the last state reported is running, reports "running: " followed by `summary`, a
     // one-line account of the service's work; in any other state reports nothing.
-    void ReportSummary(std::string_view summary);
+    void ReportSummary(std::string_view summary) EXCLUDES(mutex_);
 
   protected:
-    // Delivers one report: `state`, and the status text to show for it.
-    virtual void Send(ServiceState state, const std::string& status) = 0;
+    // Delivers one report: `state`, and the status text to show for it. Held under mutex_ so
+    // that reports never cross; an implementation's own state is guarded by it too.
+    virtual void Send(ServiceState state, const std::string& status) REQUIRES(mutex_) = 0;
 
   private:
-    std::mutex mutex_;
-    // Guarded by mutex_, which is held around Send so that reports never cross.
-    ServiceState state_ = ServiceState::Stopped;
+    Mutex mutex_;
+    ServiceState state_ GUARDED_BY(mutex_) = ServiceState::Stopped;
 };
 
 // Sends "STATUS=<status>" to the socket named by NOTIFY_SOCKET, one datagram per report, adding
@@ -49,7 +50,7 @@ class SystemdNotifier final : public Notifier {
     void Send(ServiceState state, const std::string& status) override;
 
   private:
-    bool readySent_ = false;
+    bool readySent_ = false;  // touched by Send alone, under the base's lock
 };
 
 // Prints "<service name>: <status>" on standard output, one flushed line per report.
@@ -69,14 +70,14 @@ class ConsoleNotifier final : public Notifier {
 // nowhere. Safe to use from any thread; never throws.
 class StatusSummary {
   public:
-    void Publish(std::string_view summary);
+    void Publish(std::string_view summary) EXCLUDES(mutex_);
     // `notifier` receives the summaries from now on; nullptr disconnects.
     // REQUIRES: a notifier stays alive until it is disconnected.
-    void Connect(Notifier* notifier);
+    void Connect(Notifier* notifier) EXCLUDES(mutex_);
 
   private:
-    std::mutex mutex_;
-    Notifier* notifier_ = nullptr;  // guarded by mutex_
+    Mutex mutex_;
+    Notifier* notifier_ GUARDED_BY(mutex_) = nullptr;
 };
 
 }  // namespace platform::service
