@@ -239,6 +239,7 @@ void TcadMonitorCozimar::ImportaSelecao() {
 
         if (agrupa != cod) {
             if (agrupa != retido) FechaPedidoAtual();
+            EntrePedidos();  // a stop ends the import here, with every order whole
             cod_sistema = NumeroDoPedido(cod);
             _entrega = 0;
             _troco = 0;

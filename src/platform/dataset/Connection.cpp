@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "platform/ScopeExit.h"
 #include "platform/dataset/ColumnTypes.h"
 #include "platform/dataset/FaultInjection.h"
 #include "platform/dataset/Names.h"
@@ -66,6 +67,44 @@ ConnectionSettings Connection::Settings() const {
     return settings_;
 }
 
+void Connection::SetLabel(std::string label) {
+    auto lock = Lock();
+    label_ = std::move(label);
+}
+
+void Connection::Cancel() {
+    std::lock_guard lock(cancelMutex_);
+    if (inFlight_ != nullptr) {
+        // Shuts the socket under the statement: its read or write fails at once. The handle
+        // stays valid, since the statement's own thread closes it only after EndStatement.
+        cancelled_ = true;
+        mariadb_cancel(inFlight_);
+    } else if (connecting_) {
+        cancelled_ = true;
+    }
+}
+
+bool Connection::CancelledNow() const {
+    std::lock_guard lock(cancelMutex_);
+    return cancelled_;
+}
+
+void Connection::StartStatement(MYSQL* mysql) {
+    std::lock_guard lock(cancelMutex_);
+    if (cancelled_) throw DatabaseError(kCancelledMessage, ErrorKind::Transient, label_);
+    inFlight_ = mysql;
+}
+
+void Connection::SetConnecting(bool connecting) {
+    std::lock_guard lock(cancelMutex_);
+    connecting_ = connecting;
+}
+
+void Connection::EndStatement() {
+    std::lock_guard lock(cancelMutex_);
+    inFlight_ = nullptr;
+}
+
 bool Connection::Connected() const {
     auto lock = Lock();
     return mysql_ != nullptr;
@@ -78,6 +117,9 @@ void Connection::Connect() {
 
 void Connection::ConnectLocked() {
     if (mysql_) return;
+    if (CancelledNow()) throw DatabaseError(kCancelledMessage, ErrorKind::Transient, label_);
+    SetConnecting(true);
+    ScopeExit connected([this] { SetConnecting(false); });
     MysqlHandle owner(mysql_init(nullptr));
     MYSQL* mysql = owner.get();
     if (!mysql) throw Exception("Out of memory");
@@ -97,12 +139,15 @@ void Connection::ConnectLocked() {
     if (!mysql_real_connect(mysql, host, settings_.user.c_str(), settings_.password.c_str(),
                             settings_.database.c_str(), static_cast<unsigned int>(settings_.port),
                             nullptr, CLIENT_FOUND_ROWS)) {
-        throw Exception(ConnectFailure(mysql, settings_.tls, settings_.hostName));
+        throw DatabaseError(ConnectFailure(mysql, settings_.tls, settings_.hostName),
+                            ErrorKind::Transient, label_);
     }
     if (std::string refusal = TlsRefusal(mysql, settings_.tls, settings_.hostName);
         !refusal.empty()) {
-        throw Exception(refusal);
+        throw DatabaseError(refusal, ErrorKind::Transient, label_);
     }
+    // A connect cannot be interrupted: one cancelled meanwhile ends here.
+    if (CancelledNow()) throw DatabaseError(kCancelledMessage, ErrorKind::Transient, label_);
     mysql_ = std::move(owner);
 }
 
@@ -124,12 +169,16 @@ void Connection::DropLocked() {
 }
 
 void Connection::FailLocked() {
+    if (CancelledNow()) {
+        DropLocked();
+        throw DatabaseError(kCancelledMessage, ErrorKind::Transient, label_);
+    }
     std::string message = mysql_error(mysql_.get());
     unsigned int code = mysql_errno(mysql_.get());
     const ErrorKind kind = KindOf(code, mysql_sqlstate(mysql_.get()));
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR)
         DropLocked();
-    throw Exception(message, kind);
+    throw DatabaseError(message, kind, label_);
 }
 
 ResultHandle Connection::RunLocked(const std::string& statement) {
@@ -137,19 +186,25 @@ ResultHandle Connection::RunLocked(const std::string& statement) {
     const FaultAction fault = NextStatementFault();
     if (fault == FaultAction::FailBefore) InjectedLossLocked();
     MYSQL* mysql = mysql_.get();
-    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) FailLocked();
     ResultHandle result;
-    if (mysql_field_count(mysql) > 0) {
+    // Cancel may shut the socket while the client works; the handle is closed (FailLocked)
+    // only once Cancel can no longer see it.
+    StartStatement(mysql);
+    bool ran = mysql_real_query(mysql, statement.data(), statement.size()) == 0;
+    if (ran && mysql_field_count(mysql) > 0) {
         result.reset(mysql_store_result(mysql));
-        if (!result) FailLocked();
+        ran = result != nullptr;
     }
+    EndStatement();
+    if (!ran) FailLocked();
     if (fault == FaultAction::FailAfter) InjectedLossLocked();
     return result;
 }
 
 void Connection::InjectedLossLocked() {
     DropLocked();
-    throw Exception("Lost connection to server during query (injected)");
+    throw DatabaseError("Lost connection to server during query (injected)", ErrorKind::Transient,
+                        label_);
 }
 
 unsigned long long Connection::LastInsertIdLocked() const {

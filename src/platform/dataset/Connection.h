@@ -9,8 +9,10 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/dataset/Tls.h"
 
 struct st_mysql;
@@ -29,6 +31,21 @@ using MysqlHandle = std::unique_ptr<st_mysql, MysqlCloser>;
 using ResultHandle = std::unique_ptr<st_mysql_res, ResultFreer>;
 
 class Query;
+
+// What a connection throws when its server or the client library fails: the client's message,
+// its kind, and the label of the connection, so that a report can say which database failed.
+class DatabaseError : public Exception {
+  public:
+    DatabaseError(const std::string& message, ErrorKind kind, std::string label)
+        : Exception(message, kind), label_(std::move(label)) {}
+    const std::string& Label() const { return label_; }
+
+  private:
+    std::string label_;
+};
+
+// The message of a statement or connect ended by Cancel.
+inline constexpr const char* kCancelledMessage = "Interrupted: the connection was cancelled";
 
 struct ConnectionSettings {
     std::string hostName;  // empty: the client library's default (the local server's socket)
@@ -69,6 +86,16 @@ class Connection {
     // REQUIRES: not connected for the new settings to take effect at the next connect.
     void SetSettings(const ConnectionSettings& settings);
     ConnectionSettings Settings() const;
+    // The name its errors carry (DatabaseError::Label), e.g. "local database".
+    void SetLabel(std::string label);
+
+    // Thread-safe, and never waits for the statement in flight: for a thread that must end the
+    // work of another in bounded time. A statement running now is interrupted (its socket is
+    // shut) and throws kCancelledMessage; a connect in progress throws it once the client returns
+    // (within the connect timeout). Either way the connection then stays cancelled for good:
+    // every later statement and connect throws the same at once. An idle connection is left
+    // as it is.
+    void Cancel();
 
     // Connects with the current settings; nothing happens when already connected. Throws the
     // client library's message when the server refuses or cannot be reached.
@@ -108,8 +135,20 @@ class Connection {
     ConnectionSettings settings_;
     MysqlHandle mysql_;
     std::set<Query*> queries_;
+    std::string label_;
     std::unordered_map<std::string, TableInfo> tables_;          // by "database.table", lower case
     std::unordered_map<std::string, const TableInfo*> written_;  // by the text as written
+
+    // Cancel's view, apart from mutex_, which a stalled statement holds. State below is
+    // protected by cancelMutex_; inFlight_ is the handle while a statement runs on it.
+    void StartStatement(st_mysql* mysql);  // throws when cancelled
+    void EndStatement();
+    void SetConnecting(bool connecting);
+    bool CancelledNow() const;
+    mutable std::mutex cancelMutex_;
+    st_mysql* inFlight_ = nullptr;
+    bool connecting_ = false;
+    bool cancelled_ = false;
 };
 
 }  // namespace platform::dataset
