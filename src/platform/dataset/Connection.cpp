@@ -72,6 +72,11 @@ void Connection::SetLabel(std::string label) {
     label_ = std::move(label);
 }
 
+std::string Connection::Label() const {
+    auto lock = Lock();
+    return label_;
+}
+
 void Connection::Cancel() {
     std::lock_guard lock(cancelMutex_);
     if (inFlight_ != nullptr) {

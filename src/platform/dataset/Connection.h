@@ -88,6 +88,7 @@ class Connection {
     ConnectionSettings Settings() const;
     // The name its errors carry (DatabaseError::Label), e.g. "local database".
     void SetLabel(std::string label);
+    std::string Label() const;
 
     // Thread-safe, and never waits for the statement in flight: for a thread that must end the
     // work of another in bounded time. A statement running now is interrupted (its socket is

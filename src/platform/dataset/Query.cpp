@@ -281,7 +281,10 @@ void Query::Next() {
 
 Field& Query::FieldByName(std::string_view name) {
     auto found = byName_.find(AsciiLower(name));
-    if (found == byName_.end()) throw Exception(Format("Field '%s' not found", name));
+    // A row set without the column: the table on that database lacks it.
+    if (found == byName_.end())
+        throw DatabaseError(Format("Field '%s' not found", name), ErrorKind::Transient,
+                            connection_.Label());
     return *found->second;
 }
 
