@@ -84,7 +84,8 @@ finish() {
   rm -f "$log"
 }
 trap finish EXIT
-c systemctl is-system-running --wait || true
+# The manager answers once its bus is up.
+for _ in $(seq 100); do c systemctl is-system-running --wait >/dev/null 2>&1 && break; sleep 0.2; done
 
 echo "== Installing the package"
 c apt-get install -y "/root/$(basename "$deb")" >/dev/null
@@ -114,6 +115,8 @@ c systemctl show -p StatusText "$unit"
 
 echo "== Stopping the ERP's server, then the service"
 "$root/scripts/mariadb.sh" stop sd-local
+sleep 3
+c systemctl show -p StatusText "$unit"
 start=$(date +%s.%N)
 c systemctl stop "$unit"
 end=$(date +%s.%N)

@@ -35,7 +35,7 @@ class LoopEnd {
 // `interruptAfter` after the request, onInterrupt runs; when not by `exitAfter`, the process
 // reports stopped, writes an event-log entry and exits at once with the status.
 // Errors that leave the handlers or the request loop go to the event log with the service's name
-// as source ("Service failed on start: ...", "... on stop: ...", "... on execute: "...).
+// as source ("Service failed on start: ...", "... on stop: ...", "... on execute: ...").
 // Returns the process exit status: 0 after a stop or a shutdown, 1 otherwise.
 // REQUIRES: `loop` runs on another thread, which signals `loopEnd` when its Run returns.
 int RunServiceThread(const ServiceDefinition& service, ControlQueue& controls, Notifier& notifier,
