@@ -14,8 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "run as root" >&2; exit 1; }
 sdroot=${MONITOR_SD_ROOT:-/var/tmp/sd-root}
 offset=${MONITOR_TEST_PORT_OFFSET:-0}
-local_port=$((33061 + offset))
-online_port=$((33062 + offset))
+local_port=$((33067 + offset))  # apart from the test servers
+online_port=$((33068 + offset))
 unit=cadMonitorCozimar
 
 prepare_root() {
@@ -64,11 +64,16 @@ setsid script -qfc "systemd-nspawn -b -D $sdroot --register=no --keep-unit" "$lo
 nspawn=""
 init=""
 for _ in $(seq 100); do
-  # Our own nspawn: the one whose root is this folder.
+  # Our own nspawn: the one whose root is this folder and whose parent is not an nspawn (its
+  # child is one too for a moment); the container's systemd is its child.
   for pid in $(pgrep -x systemd-nspawn); do
-    if tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q -- "-D $sdroot "; then nspawn=$pid; fi
+    parent=$(ps -o comm= -p "$(ps -o ppid= -p "$pid" | tr -d ' ')" || true)
+    if [ "$parent" != systemd-nspawn ] &&
+      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- "-D $sdroot "; then
+      nspawn=$pid
+    fi
   done
-  [ -n "$nspawn" ] && init=$(pgrep -P "$nspawn" | head -n 1)
+  [ -n "$nspawn" ] && init=$(pgrep -x -P "$nspawn" systemd | head -n 1)
   [ -n "$init" ] && break
   sleep 0.2
 done
@@ -76,6 +81,7 @@ done
 c() { nsenter -t "$init" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
   SYSTEMD_PAGER= "$@"; }
 finish() {
+  c apt-get purge -y velmora-monitor >/dev/null 2>&1 || true
   c systemctl poweroff >/dev/null 2>&1 || true
   for _ in $(seq 100); do kill -0 "$nspawn" 2>/dev/null || break; sleep 0.2; done
   kill -0 "$nspawn" 2>/dev/null && kill "$nspawn"
@@ -88,6 +94,9 @@ trap finish EXIT
 for _ in $(seq 100); do c systemctl is-system-running --wait >/dev/null 2>&1 && break; sleep 0.2; done
 
 echo "== Installing the package"
+# A root kept from an earlier run starts clean: no package, no journal of its own.
+c apt-get purge -y velmora-monitor >/dev/null 2>&1 || true
+c journalctl --rotate >/dev/null 2>&1 && c journalctl --vacuum-time=1s >/dev/null 2>&1 || true
 c apt-get install -y "/root/$(basename "$deb")" >/dev/null
 c systemctl is-enabled "$unit"
 c sh -c "cat >/opt/velmora/MONITOR.INI" <<INI
@@ -113,24 +122,42 @@ c systemctl is-active "$unit"
 sleep 3
 c systemctl show -p StatusText "$unit"
 
+failed=0
+# Times `systemctl stop` and checks that it ended in time and cleanly.
+timed_stop() {
+  local start end took
+  start=$(date +%s.%N)
+  c systemctl stop "$unit"
+  end=$(date +%s.%N)
+  took=$(echo "$end - $start" | bc)
+  echo "systemctl stop returned after $took s"
+  c systemctl show -p ActiveState -p Result -p ExecMainStatus "$unit"
+  (($(echo "$took < 20" | bc))) || { echo "FAIL: the stop took $took s" >&2; failed=1; }
+  [ "$(c systemctl show -p Result --value "$unit")" = success ] ||
+    { echo "FAIL: the service did not end cleanly" >&2; failed=1; }
+}
+
 echo "== Stopping the ERP's server, then the service"
 "$root/scripts/mariadb.sh" stop sd-local
 sleep 3
 c systemctl show -p StatusText "$unit"
-start=$(date +%s.%N)
-c systemctl stop "$unit"
-end=$(date +%s.%N)
-took=$(echo "$end - $start" | bc)
-echo "systemctl stop returned after $took s"
-c systemctl show -p ActiveState -p Result -p ExecMainStatus "$unit"
+timed_stop
 echo "== The journal"
 c journalctl -b -o cat --no-pager -t "$unit" -t MonitorPedidoCozimar -u "$unit" | tail -n 20
-
-failed=0
-(($(echo "$took < 20" | bc))) || { echo "FAIL: the stop took $took s" >&2; failed=1; }
-[ "$(c systemctl show -p Result --value "$unit")" = success ] ||
-  { echo "FAIL: the service did not end cleanly" >&2; failed=1; }
 c journalctl -b -o cat --no-pager -t "$unit" | grep -q '^Service failed on stop: ' ||
   { echo "FAIL: no stop entry in the journal" >&2; failed=1; }
-[ "$failed" = 0 ] && echo "== OK: the stop with the ERP down ended within 20 s with its entry"
+
+echo "== Freezing the ERP's server (SIGSTOP) while the service runs, then stopping the service"
+"$root/scripts/mariadb.sh" start sd-local "$local_port"
+c systemctl reset-failed "$unit" 2>/dev/null || true
+c systemctl start "$unit"
+sleep 3
+erp=$(cat "$root/.run/mariadb/sd-local/mariadbd.pid")
+kill -STOP "$erp"
+sleep 3
+timed_stop
+kill -CONT "$erp"
+c journalctl -b -o cat --no-pager -t "$unit" -t MonitorPedidoCozimar | tail -n 3
+
+[ "$failed" = 0 ] && echo "== OK: both stops ended within 20 s, the first with its entry"
 exit "$failed"
