@@ -198,7 +198,7 @@ TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCycle
     auto log = Log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.front(), "TIMER CNFIGURADO PARA 200");
-    // A stop that lands inside a cycle comes before that cycle's own line.
+    // One stop line, after the lines of the cycle it landed in (that phase has no row loop).
     EXPECT_EQ(std::count(log.begin(), log.end(), "PAROU SERVICO"), 1);
     for (std::size_t i = 1; i < log.size(); ++i) {
         if (log[i] != "PAROU SERVICO") {
