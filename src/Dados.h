@@ -162,7 +162,9 @@ class TcadMonitorCozimar {
   private:
     bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* nomeCurto,
                      const std::function<void(const std::exception&)>& trata);
-    bool soEntrePedidos_ = false;  // the order import runs: a stop waits for a whole order
+    // True while the order import runs: a stop then waits for the end of a whole order.
+    bool soEntrePedidos_ = false;
+
     void RecebeCliente();  // the customer import's work on its current online account
     // The order import's steps (sync/RecebePedidos.cpp, sync/RetomaPedidos.cpp).
     void RetomaPedidos();   // finds the orders an earlier import left unfinished

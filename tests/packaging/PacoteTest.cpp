@@ -84,8 +84,9 @@ TEST_F(PacoteTest, HoldsTheServiceTheUnitInstallWritesAndTheirDocumentation) {
     EXPECT_EQ(Le(raiz / "lib/systemd/system/cadMonitorCozimar.service"),
               platform::service::UnitText(modulo.Definicao(), "/opt/velmora/MonitorPedidoCozimar"));
     // The service ends within 20 s of a stop; systemd waits a little longer before it kills.
-    EXPECT_NE(Le(raiz / "lib/systemd/system/cadMonitorCozimar.service").find("\nTimeoutStopSec=30\n"),
-              std::string::npos);
+    EXPECT_NE(
+        Le(raiz / "lib/systemd/system/cadMonitorCozimar.service").find("\nTimeoutStopSec=30\n"),
+        std::string::npos);
 
     // MONITOR.INI: readable by root only, a conffile, and all comment and defaults as shipped.
     std::string listagem = Executa("dpkg-deb -c '" + Deb().string() + "'");

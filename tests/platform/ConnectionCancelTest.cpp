@@ -46,8 +46,9 @@ TEST(ConnectionCancelTest, CancelInterruptsTheStatementInFlightAndEveryLaterOne)
         return std::make_tuple(erro, label, std::chrono::steady_clock::now() - inicio);
     });
     ASSERT_TRUE(teste::Aguarda([&] {  // the statement waits on the server
-        return banco.Valor("select count(*) from information_schema.processlist where info = "
-                           "'do sleep(30)'") == "1";
+        return banco.Valor(
+                   "select count(*) from information_schema.processlist where info = "
+                   "'do sleep(30)'") == "1";
     }));
     con.Cancel();
     auto [erro, label, duracao] = dorme.get();

@@ -35,10 +35,12 @@ TEST(ResumoTest, SaysWhatCameInWhatWasHeldBackAndWhichPhasesFailed) {
         {{}, "last cycle 21:05:27, 0.4 s: nothing in"},
         {{3, 7, 1, 2, {{"photos", online}}, ""},
          "last cycle 21:05:27, 0.4 s: 3 orders (7 items), 1 customer in; 2 rows held back; "
-         "1 phase failed: photos (" + online + ")"},
+         "1 phase failed: photos (" +
+             online + ")"},
         {{1, 1, 0, 1, {{"photos", online}, {"orders", local}}, ""},
          "last cycle 21:05:27, 0.4 s: 1 order (1 item) in; 1 row held back; 2 phases failed: "
-         "photos (" + online + "), orders (" + local + ")"},
+         "photos (" +
+             online + "), orders (" + local + ")"},
         {{0, 0, 2, 0, {}, ""}, "last cycle 21:05:27, 0.4 s: 2 customers in"},
         {{0, 0, 0, 0, {}, "'x' is not a valid integer value"},
          "last cycle 21:05:27, 0.4 s: ended by an error: 'x' is not a valid integer value"},
