@@ -29,6 +29,8 @@ TcadMonitorCozimar::TcadMonitorCozimar(platform::loop::MessageLoop& loop, std::s
       qretoma(con),
       qretomaext(con_externo),
       pasta_(std::move(pasta)) {
+    con.SetLabel("local database");
+    con_externo.SetLabel("online database");
     qparametros.SetText(consultas::kParametros);
     qtaxaentrega.SetText(consultas::kTaxaEntrega);
     qproduto.SetText(consultas::kProduto);
@@ -53,12 +55,25 @@ platform::service::ServiceDefinition TcadMonitorCozimar::Definicao() {
     definicao.loadGroup = "VELMORA";
     definicao.onStart = [this](bool& Started) { ServiceStart(Started); };
     definicao.onStop = [this](bool& Stopped) { ServiceStop(Stopped); };
+    // A stop that a stalled database holds up: the statement waiting on it is interrupted.
+    definicao.onInterrupt = [this] {
+        con.Cancel();
+        con_externo.Cancel();
+    };
     definicao.installAdvice = [this] { return AvisoConfiguracao(); };
     definicao.summary = &linhaDeEstado;
     return definicao;
 }
 
-void TcadMonitorCozimar::ProcessaMensagens() { loop.ProcessMessages(); }
+void TcadMonitorCozimar::ProcessaMensagens() {
+    loop.ProcessMessages();
+    // A stop (or shutdown) asks the loop to quit; a long backlog then waits for the next start.
+    if (loop.QuitRequested() && !soEntrePedidos_) throw Parada{};
+}
+
+void TcadMonitorCozimar::EntrePedidos() {
+    if (loop.QuitRequested()) throw Parada{};
+}
 
 void TcadMonitorCozimar::Gravalog(const std::string& log) { convencoes::Gravalog(qlog, log); }
 

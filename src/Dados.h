@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <compare>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -50,9 +52,8 @@ class TcadMonitorCozimar {
     int Verifica(std::ostream& saida, bool cores);
 
     // The one-line account of the last cycle that the service manager shows next to "running".
-    std::string TextoResumo(std::chrono::system_clock::time_point inicio, double segundos,
-                            const char* erro) const;
-    void PublicaResumo(std::chrono::system_clock::time_point inicio, const char* erro);
+    std::string TextoResumo(std::chrono::system_clock::time_point inicio, double segundos) const;
+    void PublicaResumo(std::chrono::system_clock::time_point inicio);
 
     // --- database conventions (database/), over this module's statement objects ---
     void Gravalog(const std::string& log);
@@ -71,7 +72,14 @@ class TcadMonitorCozimar {
     void RecebePedidos();           // order import, with the settlement of each order
     // Order settlement: settles `itens` and writes the result into local order `cod`.
     void fechaPedido(int32_t cod, const std::vector<acerto::Item>& itens);
-    void ProcessaMensagens();       // the message pump, once per row in the long phases
+    // The message pump, once per row in the long phases. Once the service is stopping it ends
+    // the phase there, at a row boundary, by throwing Parada (in the order import only at
+    // EntrePedidos, so that no order is left half imported).
+    void ProcessaMensagens();
+    void EntrePedidos();  // the order import's boundary between two whole orders
+    // Ends the cycle early because the service is stopping; not an error, so no phase's
+    // containment takes it for a failure.
+    struct Parada {};
 
     // Components. Public so that tests can look at and drive them the way the cycle does.
     platform::loop::MessageLoop& loop;
@@ -120,8 +128,14 @@ class TcadMonitorCozimar {
         int itens = 0;     // items stored
         int clientes = 0;  // sign-ups imported
         int retidos = 0;   // rows set aside for their own data
-        // Short names of the phases that failed ("photos"), in the order they ran.
-        std::vector<const char*> falhas;
+        // The phases that failed, in the order they ran: the short name ("photos") and why,
+        // with the database that failed ("online database: <client message>").
+        struct Falha {
+            const char* fase;
+            std::string motivo;
+        };
+        std::vector<Falha> falhas;
+        std::string erro;  // an error that ended the cycle outside every phase
     };
     ResumoCiclo resumo;
 
@@ -165,8 +179,11 @@ class TcadMonitorCozimar {
     std::string falhaConexao;
 
   private:
-    bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* linhaErro,
-                     const char* nomeCurto);
+    bool ExecutaFase(void (TcadMonitorCozimar::*fase)(), const char* nomeCurto,
+                     const std::function<void(const std::exception&)>& trata);
+    // True while the order import runs: a stop then waits for the end of a whole order.
+    bool soEntrePedidos_ = false;
+
     void RecebeCliente();  // the customer import's work on its current online account
     // The order import's steps (sync/RecebePedidos.cpp, sync/RetomaPedidos.cpp).
     void RetomaPedidos();   // finds the orders an earlier import left unfinished

@@ -28,11 +28,11 @@ void TcadMonitorCozimar::TimerTimer() {
     const auto inicio = std::chrono::system_clock::now();
     try {
         Sincroniza();
-    } catch (const std::exception& erro) {
-        PublicaResumo(inicio, erro.what());
+    } catch (...) {
+        PublicaResumo(inicio);
         throw;
     }
-    PublicaResumo(inicio, nullptr);
+    PublicaResumo(inicio);
 }
 
 namespace {
@@ -45,7 +45,7 @@ std::string Conta(int n, const char* singular, const char* plural) {
 }  // namespace
 
 std::string TcadMonitorCozimar::TextoResumo(std::chrono::system_clock::time_point inicio,
-                                            double segundos, const char* erro) const {
+                                            double segundos) const {
     std::time_t quando = std::chrono::system_clock::to_time_t(inicio);
     std::tm hora{};
     localtime_r(&quando, &hora);
@@ -53,7 +53,7 @@ std::string TcadMonitorCozimar::TextoResumo(std::chrono::system_clock::time_poin
     std::snprintf(cabeca, sizeof cabeca, "last cycle %02d:%02d:%02d, %.1f s: ", hora.tm_hour,
                   hora.tm_min, hora.tm_sec, segundos);
     std::string texto = cabeca;
-    if (erro != nullptr) return texto + "ended by an error: " + erro;
+    if (!resumo.erro.empty()) return texto + "ended by an error: " + resumo.erro;
 
     std::string entrou;
     if (resumo.pedidos > 0) {
@@ -68,17 +68,16 @@ std::string TcadMonitorCozimar::TextoResumo(std::chrono::system_clock::time_poin
     if (resumo.retidos > 0) texto += "; " + Conta(resumo.retidos, "row", "rows") + " held back";
     if (!resumo.falhas.empty()) {
         texto +=
-            "; " + Conta(static_cast<int>(resumo.falhas.size()), "phase", "phases") + " failed (";
+            "; " + Conta(static_cast<int>(resumo.falhas.size()), "phase", "phases") + " failed: ";
         for (std::size_t i = 0; i < resumo.falhas.size(); ++i) {
-            texto += (i > 0 ? ", " : "") + std::string(resumo.falhas[i]);
+            const auto& falha = resumo.falhas[i];
+            texto += (i > 0 ? ", " : "") + std::string(falha.fase) + " (" + falha.motivo + ")";
         }
-        texto += ")";
     }
     return texto;
 }
 
-void TcadMonitorCozimar::PublicaResumo(std::chrono::system_clock::time_point inicio,
-                                       const char* erro) {
+void TcadMonitorCozimar::PublicaResumo(std::chrono::system_clock::time_point inicio) {
     std::chrono::duration<double> duracao = std::chrono::system_clock::now() - inicio;
-    linhaDeEstado.Publish(TextoResumo(inicio, duracao.count(), erro));
+    linhaDeEstado.Publish(TextoResumo(inicio, duracao.count()));
 }

@@ -235,6 +235,7 @@ void TcadMonitorCozimar::ImportaSelecao() {
 
         if (pedido != atual) {
             if (atual != retido) FechaPedidoAtual(*atual, itens);
+            EntrePedidos();  // a stop ends the import here, with every order whole
             cod_sistema = NumeroDoPedido(pedido);
             itens.clear();
         }

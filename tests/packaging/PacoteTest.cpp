@@ -77,6 +77,10 @@ TEST_F(PacoteTest, HoldsTheServiceTheUnitInstallWritesAndTheirDocumentation) {
     TcadMonitorCozimar modulo(loop, "/nonexistent/");
     EXPECT_EQ(teste::LeArquivo(raiz / "lib/systemd/system/cadMonitorCozimar.service"),
               platform::service::UnitText(modulo.Definicao(), "/opt/velmora/MonitorPedidoCozimar"));
+    // The service ends within 20 s of a stop; systemd waits a little longer before it kills.
+    EXPECT_NE(
+        teste::LeArquivo(raiz / "lib/systemd/system/cadMonitorCozimar.service").find("\nTimeoutStopSec=30\n"),
+        std::string::npos);
 
     // MONITOR.INI: readable by root only, a conffile, and all comment and defaults as shipped.
     std::string listagem = Executa("dpkg-deb -c '" + Deb().string() + "'");

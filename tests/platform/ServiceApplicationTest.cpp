@@ -6,13 +6,18 @@
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -178,18 +183,33 @@ class RecordingNotifier : public Notifier {
 using S = ServiceState;
 using C = ControlCode;
 
-// Runs the service thread's life on the test thread, with every request queued beforehand.
+// Runs the service thread's life on the test thread, with every request queued beforehand and
+// the loop on a thread of its own, as the application runs them.
 class ServiceApplicationThreadTest : public ::testing::Test {
   protected:
     ServiceApplicationThreadTest() {
         service.onStart = [this](bool&) { ++starts; };
-        service.onStop = [this](bool&) { ++stops; };
+        service.onStop = [this](bool&) {
+            ++stops;
+            stopThread = std::this_thread::get_id();
+        };
     }
-    int RunWith(std::vector<ControlCode> requests) {
+    // `tick`, when given, is the loop's first work, as a tick in progress when the stop comes.
+    int RunWith(std::vector<ControlCode> requests,
+                std::function<void(loop::MessageLoop&)> tick = nullptr) {
         for (auto code : requests) controls.Push(code);
+        loop::MessageLoop loop;
+        if (tick) loop.Post([&loop, tick] { tick(loop); });
+        LoopEnd loopEnd;
+        std::thread loopThread([&] {
+            loop.Run();
+            loopEnd.Signal();
+        });
+        loopThreadId = loopThread.get_id();
         CapturedFd stderrCapture(STDERR_FILENO);
-        int status = RunServiceThread(service, controls, notifier);
+        int status = RunServiceThread(service, controls, notifier, loop, loopEnd);
         eventLog = stderrCapture.Text();
+        loopThread.join();
         return status;
     }
 
@@ -198,6 +218,7 @@ class ServiceApplicationThreadTest : public ::testing::Test {
     ControlQueue controls;
     RecordingNotifier notifier;
     int starts = 0, stops = 0;
+    std::thread::id stopThread, loopThreadId;
     std::string eventLog;
 };
 
@@ -209,6 +230,7 @@ TEST_F(ServiceApplicationThreadTest, RequestsAreHandledInArrivalOrderUntilStop) 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(stops, 1);
+    EXPECT_EQ(stopThread, loopThreadId);  // the stop handler runs where the ticks run
     EXPECT_EQ(eventLog, "");
 }
 
@@ -229,25 +251,85 @@ TEST_F(ServiceApplicationThreadTest, ShutdownStopsWithoutTheStopHandler) {
     EXPECT_EQ(eventLog, "");
 }
 
-TEST_F(ServiceApplicationThreadTest, RefusedStopReportsRunningAgainAndGoesOn) {
-    // Refused by an error (logged) and by the handler's own answer (not logged), each time
-    // from another state.
-    int refusals = 0;
-    service.onStop = [&](bool& stopped) {
-        ++refusals;
-        if (refusals == 1) throw Exception("Can't connect to MySQL server on '127.0.0.1'");
-        if (refusals == 2) stopped = false;
+// A stop always ends: a handler that fails is logged and one that answers false is not heard;
+// the service never reports running again.
+TEST_F(ServiceApplicationThreadTest, StopHandlerThatFailsOrRefusesStillStops) {
+    struct Case {
+        bool throws;
+        std::string entry;
+    } cases[] = {
+        {true,
+         "<3>cadMonitorCozimar: Service failed on stop: Can't connect to server on "
+         "'127.0.0.1' (111)\n"},
+        {false, ""},
     };
-    int status = RunWith({C::Stop, C::Pause, C::Stop, C::Interrogate, C::Stop});
-    EXPECT_EQ(notifier.states, (std::vector<S>{S::StartPending, S::Running,             // started
-                                               S::StopPending, S::Running,              // error
-                                               S::PausePending, S::Paused,              // paused
-                                               S::StopPending, S::Running, S::Running,  // refused
-                                               S::StopPending, S::Stopped}));           // accepted
-    EXPECT_EQ(eventLog,
-              "<3>cadMonitorCozimar: Service failed on stop: Can't connect to MySQL server on "
-              "'127.0.0.1'\n");
+    for (const auto& c : cases) {
+        notifier.states.clear();
+        service.onStop = [&](bool& stopped) {
+            if (c.throws) throw Exception("Can't connect to server on '127.0.0.1' (111)");
+            stopped = false;
+        };
+        int status = RunWith({C::Stop, C::Stop});
+        EXPECT_EQ(notifier.states,
+                  (std::vector<S>{S::StartPending, S::Running, S::StopPending, S::Stopped}));
+        EXPECT_EQ(eventLog, c.entry);
+        EXPECT_EQ(status, 0);
+        controls.Pop();  // the second stop, never taken
+    }
+}
+
+// A tick that waits on something stalled: the stop asks it to return (QuitRequested), then
+// interrupts it, and reports stopped only once it has returned.
+TEST_F(ServiceApplicationThreadTest, StopInterruptsATickThatDoesNotReturnInTime) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool interrupted = false, sawQuit = false;
+    std::vector<S> statesWhenTheTickReturned;
+    service.interruptAfter = std::chrono::milliseconds(100);
+    service.onInterrupt = [&] {
+        std::lock_guard lock(mutex);
+        interrupted = true;
+        changed.notify_all();
+    };
+    int status = RunWith({C::Stop}, [&](loop::MessageLoop& loop) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return interrupted; });
+        sawQuit = loop.QuitRequested();
+        statesWhenTheTickReturned = notifier.states;
+    });
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(sawQuit);
+    EXPECT_EQ(statesWhenTheTickReturned,
+              (std::vector<S>{S::StartPending, S::Running, S::StopPending}));
+    EXPECT_EQ(notifier.states,
+              (std::vector<S>{S::StartPending, S::Running, S::StopPending, S::Stopped}));
+    EXPECT_EQ(stops, 1);  // after the tick
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(eventLog, "");
+}
+
+// Past the last bound the process reports stopped and ends, whatever the loop's thread waits on.
+TEST(ServiceApplicationDeathTest, StopEndsTheProcessWhenTheTickNeverReturns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedEnv noJournal("JOURNAL_STREAM", std::nullopt);
+    EXPECT_EXIT(
+        {
+            auto service = Definition();
+            service.interruptAfter = std::chrono::milliseconds(50);
+            service.exitAfter = std::chrono::milliseconds(200);
+            ControlQueue controls;
+            controls.Push(C::Stop);
+            ConsoleNotifier console("cadMonitorCozimar");
+            loop::MessageLoop loop;
+            loop.Post([] {
+                for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+            });
+            LoopEnd loopEnd;
+            std::thread loopThread([&] { loop.Run(); });
+            RunServiceThread(service, controls, console, loop, loopEnd);
+        },
+        ::testing::ExitedWithCode(0),
+        "<3>cadMonitorCozimar: Service failed on stop: the work in progress did not end in time");
 }
 
 TEST_F(ServiceApplicationThreadTest, FailedStartReportsStoppedWithStatusOne) {
@@ -286,8 +368,15 @@ TEST(ServiceApplicationTest, ConsoleShowsOneLinePerState) {
     ControlQueue controls;
     for (auto code : {C::Pause, C::Continue, C::Stop}) controls.Push(code);
     ConsoleNotifier console("cadMonitorCozimar");
+    loop::MessageLoop loop;
+    LoopEnd loopEnd;
+    std::thread loopThread([&] {
+        loop.Run();
+        loopEnd.Signal();
+    });
     CapturedFd stdoutCapture(STDOUT_FILENO);
-    RunServiceThread(Definition(), controls, console);
+    RunServiceThread(Definition(), controls, console, loop, loopEnd);
+    loopThread.join();
     EXPECT_EQ(stdoutCapture.Text(),
               "cadMonitorCozimar: start pending\n"
               "cadMonitorCozimar: running\n"
@@ -417,7 +506,7 @@ TEST_F(ServiceApplicationInstallTest, InstallWritesTheUnitAndUninstallRemovesIt)
                   "\n"
                   "Restart=on-failure\n"
                   "RestartSec=30\n"
-                  "TimeoutStopSec=600\n"
+                  "TimeoutStopSec=30\n"
                   "NoNewPrivileges=yes\n"
                   "CapabilityBoundingSet=\n"
                   "AmbientCapabilities=\n"

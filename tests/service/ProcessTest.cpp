@@ -198,7 +198,7 @@ TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCycle
     auto log = Log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.front(), "TIMER CNFIGURADO PARA 200");
-    // A stop that lands inside a cycle comes before that cycle's own line.
+    // One stop line, after the lines of the cycle it landed in (that phase has no row loop).
     EXPECT_EQ(std::count(log.begin(), log.end(), "PAROU SERVICO"), 1);
     for (std::size_t i = 1; i < log.size(); ++i) {
         if (log[i] != "PAROU SERVICO") {
@@ -212,7 +212,8 @@ TEST_F(ServicoProcessoTest, PauseAndContinueChangeOnlyTheReportedStateWhileCycle
 TEST_F(ServicoProcessoTest, AfterEachCycleTheStatusShowsWhatItDid) {
     SemParametrosOnline();
     const std::regex resumo(
-        R"(running: last cycle \d\d:\d\d:\d\d, \d+\.\d s: nothing in; 1 phase failed \(parameters\))");
+        R"(running: last cycle \d\d:\d\d:\d\d, \d+\.\d s: nothing in; 1 phase failed: )"
+        R"(parameters \(online database: Table '[^']+\.parametros' doesn't exist\))");
     ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "200"}}));
     auto resumos = [&] {
         Linhas encontrados;
@@ -306,21 +307,19 @@ TEST_F(ServicoProcessoTest, BadIntervalInTheFileFailsEveryTickUntilFixedAndThePa
     for (const auto& linha : entradas) EXPECT_EQ(linha, entrada);
 }
 
-TEST_F(ServicoProcessoTest, StopDuringALongCycleIsAnsweredAtOnceAndTheCycleCompletes) {
-    // The first phase's online read waits for a lock the test holds, while the local connection
-    // stays free for the stop line; its write is then refused, so the cycle leaves a line. The
-    // view's limit keeps the server from filtering by store code before the lock is asked for.
+// A statement that waits on a stalled database holds the stop up to its bound: then it is
+// interrupted, its phase fails with its line, the stop line follows, and only then is stopped
+// reported, just before the process ends; all within 20 s of the request.
+TEST_F(ServicoProcessoTest, StopDuringAStalledStatementInterruptsItAndEndsWithinTwentySeconds) {
+    // The first phase's online read waits for a lock the test holds (the view's limit keeps the
+    // server from filtering by store code before the lock is asked for), while the local
+    // connection stays free for the lines.
     const std::string trava = online.Nome();
     online.Executa(
         "rename table parametros to parametros_real;"
         "insert into parametros_real(codigo) values (1);"
         "create algorithm=temptable view parametros as select p.*, get_lock('" +
-        trava +
-        "', 30) as demora from parametros_real p limit 1000000000;"
-        "create trigger recusa_insert before insert on parametros_real for each row "
-        "signal sqlstate '45000' set message_text = 'recusado';"
-        "create trigger recusa_update before update on parametros_real for each row "
-        "signal sqlstate '45000' set message_text = 'recusado'");
+        trava + "', 60) as demora from parametros_real p limit 1000000000");
     ASSERT_EQ(online.Valor("select get_lock('" + trava + "', 0)"), "1");
     struct Solta {
         teste::BancoTeste& banco;
@@ -340,17 +339,59 @@ TEST_F(ServicoProcessoTest, StopDuringALongCycleIsAnsweredAtOnceAndTheCycleCompl
     ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "200"}}));
     ASSERT_TRUE(teste::Aguarda(cicloEsperando)) << processo.Erros();
 
+    const auto pedido = std::chrono::steady_clock::now();
     processo.Sinal(SIGTERM);
-    ASSERT_TRUE(processo.EsperaEstado("stopped", 5s));
-    EXPECT_TRUE(cicloEsperando());
+    ASSERT_TRUE(processo.EsperaEstado("stop pending", 5s));
+    // Stopped is not reported while the cycle still waits.
+    std::this_thread::sleep_for(2s);
     EXPECT_TRUE(processo.Vivo());
-    EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 200", "PAROU SERVICO"}));
+    EXPECT_EQ(Estados(processo.Mensagens()).back(), "STATUS=stop pending\nSTOPPING=1");
 
-    online.Executa("do release_lock('" + trava + "')");
-    EXPECT_EQ(processo.EsperaFim(), 0);
-    // The cycle went on to its end after the stop line.
-    EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 200", "PAROU SERVICO",
-                             "ENVIANDO TABELA PARAMETROS. Erro: recusado"}));
+    EXPECT_EQ(processo.EsperaFim(25s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - pedido, 20s);
+    EXPECT_EQ(Estados(processo.Mensagens()),
+              (Linhas{"STATUS=start pending", "STATUS=running\nREADY=1",
+                      "STATUS=stop pending\nSTOPPING=1", "STATUS=stopped"}));
+    EXPECT_EQ(Log(), (Linhas{"TIMER CNFIGURADO PARA 200",
+                             "ENVIANDO TABELA PARAMETROS. Erro: Interrupted: the connection was "
+                             "cancelled",
+                             "PAROU SERVICO"}));
+    EXPECT_EQ(processo.Erros(), "");
+}
+
+// A stop that comes while a long backlog of orders is imported ends the import at the next
+// whole order: no order is left half imported, the rest waits online, and nothing is written
+// after stopped is reported.
+TEST_F(ServicoProcessoTest, StopDuringALongImportEndsBetweenWholeOrders) {
+    // 4000 items, two to an order.
+    online.Executa(
+        "insert into items_atendimento (codigo, cod, usuario, quantidade, sincronizado) "
+        "select seq, (seq + 1) div 2, 0, 1, 'N' from seq_1_to_4000");
+    auto importados = [&] {
+        return std::stoi(*local.Valor("select count(*) from items_atendimento"));
+    };
+    ASSERT_NO_FATAL_FAILURE(Inicia(processo, {{"TEMPOPEDIDOCOZIMAR", "200"}}));
+    ASSERT_TRUE(teste::Aguarda([&] { return importados() >= 100; }, 30s)) << processo.Erros();
+
+    const auto pedido = std::chrono::steady_clock::now();
+    processo.Sinal(SIGTERM);
+    ASSERT_TRUE(processo.EsperaEstado("stopped", 20s));
+    const int aoParar = importados();
+    EXPECT_EQ(processo.EsperaFim(5s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - pedido, 10s);
+    EXPECT_EQ(importados(), aoParar);
+
+    EXPECT_LT(aoParar, 4000);
+    EXPECT_EQ(aoParar % 2, 0);
+    EXPECT_EQ(online.Valor("select count(*) from items_atendimento where sincronizado = 'S'"),
+              std::to_string(aoParar));
+    EXPECT_EQ(online.Valor("select count(*) from (select cod from items_atendimento group by cod "
+                           "having count(distinct sincronizado) > 1) partidos"),
+              "0");
+    // Every order stored is settled.
+    EXPECT_EQ(local.Valor("select count(*) from items_atendimento where receber is null"), "0");
+    auto log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PAROU SERVICO"), 1);
     EXPECT_EQ(processo.Erros(), "");
 }
 
@@ -458,38 +499,55 @@ TEST(ServicoProcessoInstalacaoTest, InstallAndUninstallTheUnitOfTheCopyThatRuns)
     }
 }
 
-// The stop line needs the local database: while it is down the stop is refused and the service
-// goes on; once it is back the next stop is accepted.
-TEST(ServicoProcessoParadaTest, StopRefusedWhileTheLocalDatabaseIsDownThenAccepted) {
+// With the ERP's database down, the status line says so (and not the online one), every cycle
+// writes its event entry, and a stop still ends at once: one entry for the stop line it could not
+// write, stopped, status 0.
+TEST(ServicoProcessoParadaTest, WithTheLocalDatabaseDownTheStatusNamesItAndAStopStillEnds) {
     teste::ServidorPrivado servidor("f-processo-local", 33131);
     teste::BancoTeste local(servidor.servidor(), "local.sql");
     teste::BancoTeste online(teste::ServidorOnline(), "online.sql");
     teste::Processo p;
     auto ini = teste::ChavesPara(local, online);
-    ini["TEMPOPEDIDOCOZIMAR"] = "0";  // no cycle: the only event entry is the stop's
+    ini["TEMPOPEDIDOCOZIMAR"] = "200";
     p.EscreveIni(ini);
     p.Inicia();
     ASSERT_TRUE(p.EsperaEstado("running")) << p.Erros();
 
     servidor.Para();
-    p.Sinal(SIGTERM);
-    ASSERT_TRUE(p.EsperaEstado("stop pending"));
-    ASSERT_TRUE(p.EsperaEstado("running"));
-    EXPECT_TRUE(p.Vivo());
-    auto entradas = LinhasDe(p.Erros());
-    ASSERT_EQ(entradas.size(), 1u) << p.Erros();
-    EXPECT_TRUE(Comeca(entradas[0], "<3>cadMonitorCozimar: Service failed on stop: "))
-        << entradas[0];
-    EXPECT_GT(entradas[0].size(), std::strlen("<3>cadMonitorCozimar: Service failed on stop: "));
+    const std::string falha = "Can't connect to server on '127.0.0.1'";
+    const std::string resumo = "parameters (local database: " + falha;
+    auto resumoComLocal = [&] {
+        for (const auto& m : p.Mensagens()) {
+            if (Comeca(m, kResumo) && m.find(resumo) != std::string::npos) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(teste::Aguarda(resumoComLocal)) << p.Erros();
+    for (const auto& m : p.Mensagens()) EXPECT_EQ(m.find("online database"), std::string::npos);
 
-    servidor.Inicia();
+    const auto pedido = std::chrono::steady_clock::now();
     p.Sinal(SIGTERM);
-    EXPECT_EQ(p.EsperaFim(), 0);
-    EXPECT_EQ(p.Mensagens(), (Linhas{"STATUS=start pending", "STATUS=running\nREADY=1",
-                                     "STATUS=stop pending\nSTOPPING=1", "STATUS=running",
-                                     "STATUS=stop pending\nSTOPPING=1", "STATUS=stopped"}));
-    EXPECT_EQ(LinhasDoLog(local), (Linhas{"TIMER CNFIGURADO PARA 0", "PAROU SERVICO"}));
-    EXPECT_EQ(LinhasDe(p.Erros()).size(), 1u) << p.Erros();
+    EXPECT_EQ(p.EsperaFim(20s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - pedido, 5s);
+    auto estados = Estados(p.Mensagens());
+    ASSERT_GE(estados.size(), 2u);
+    EXPECT_EQ(Linhas(estados.end() - 2, estados.end()),
+              (Linhas{"STATUS=stop pending\nSTOPPING=1", "STATUS=stopped"}));
+    EXPECT_EQ(std::count(estados.begin(), estados.end(), "STATUS=stop pending\nSTOPPING=1"), 1);
+
+    // One entry for each cycle that could not write its line, one for the stop.
+    const std::string paradaFalhou = "<3>cadMonitorCozimar: Service failed on stop: " + falha;
+    int entradasDaParada = 0;
+    for (const auto& entrada : LinhasDe(p.Erros())) {
+        if (Comeca(entrada, paradaFalhou)) {
+            ++entradasDaParada;
+        } else {
+            EXPECT_TRUE(Comeca(entrada, "<3>MonitorPedidoCozimar: " + falha)) << entrada;
+        }
+    }
+    EXPECT_EQ(entradasDaParada, 1) << p.Erros();
+    servidor.Inicia();
+    EXPECT_EQ(LinhasDoLog(local), (Linhas{"TIMER CNFIGURADO PARA 200"}));
 }
 
 }  // namespace

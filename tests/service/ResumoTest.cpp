@@ -26,28 +26,28 @@ TEST(ResumoTest, SaysWhatCameInWhatWasHeldBackAndWhichPhasesFailed) {
     auto inicio = std::chrono::system_clock::from_time_t(std::mktime(&hora));
 
     using Resumo = TcadMonitorCozimar::ResumoCiclo;
+    const std::string online = "online database: Can't connect to server on '127.0.0.1' (111)";
+    const std::string local = "local database: Can't connect to server on '127.0.0.1' (111)";
     struct Caso {
         Resumo resumo;
-        const char* erro;
         std::string texto;
     } casos[] = {
-        {{}, nullptr, "last cycle 21:05:27, 0.4 s: nothing in"},
-        {{3, 7, 1, 2, {"photos"}},
-         nullptr,
+        {{}, "last cycle 21:05:27, 0.4 s: nothing in"},
+        {{3, 7, 1, 2, {{"photos", online}}, ""},
          "last cycle 21:05:27, 0.4 s: 3 orders (7 items), 1 customer in; 2 rows held back; "
-         "1 phase failed (photos)"},
-        {{1, 1, 0, 1, {"photos", "orders"}},
-         nullptr,
-         "last cycle 21:05:27, 0.4 s: 1 order (1 item) in; 1 row held back; 2 phases failed "
-         "(photos, orders)"},
-        {{0, 0, 2, 0, {}}, nullptr, "last cycle 21:05:27, 0.4 s: 2 customers in"},
-        {{},
-         "'x' is not a valid integer value",
+         "1 phase failed: photos (" +
+             online + ")"},
+        {{1, 1, 0, 1, {{"photos", online}, {"orders", local}}, ""},
+         "last cycle 21:05:27, 0.4 s: 1 order (1 item) in; 1 row held back; 2 phases failed: "
+         "photos (" +
+             online + "), orders (" + local + ")"},
+        {{0, 0, 2, 0, {}, ""}, "last cycle 21:05:27, 0.4 s: 2 customers in"},
+        {{0, 0, 0, 0, {}, "'x' is not a valid integer value"},
          "last cycle 21:05:27, 0.4 s: ended by an error: 'x' is not a valid integer value"},
     };
     for (const auto& caso : casos) {
         modulo.resumo = caso.resumo;
-        EXPECT_EQ(modulo.TextoResumo(inicio, 0.42, caso.erro), caso.texto);
+        EXPECT_EQ(modulo.TextoResumo(inicio, 0.42), caso.texto);
     }
 }
 

@@ -235,7 +235,9 @@ TEST(SincronizaTest, LocalServerRestartedInsideAPhaseFailsItAndTheErrorLineConne
 namespace {
 
 std::vector<std::string> Falhas(const TcadMonitorCozimar& modulo) {
-    return {modulo.resumo.falhas.begin(), modulo.resumo.falhas.end()};
+    std::vector<std::string> fases;
+    for (const auto& falha : modulo.resumo.falhas) fases.push_back(falha.fase);
+    return fases;
 }
 
 // What a cycle brought in and which phases failed, as the status line shows it.
@@ -254,9 +256,11 @@ TEST(SincronizaTest, TheCycleCountsWhatCameInAndNamesTheFailedPhases) {
     EXPECT_EQ(modulo.resumo.itens, 3);
     EXPECT_EQ(modulo.resumo.clientes, 1);
     EXPECT_EQ(Falhas(modulo), std::vector<std::string>{"photos"});
-    EXPECT_NE(modulo.TextoResumo(std::chrono::system_clock::now(), 0.1, nullptr)
-                  .find(": 2 orders (3 items), 1 customer in; 1 phase failed (photos)"),
-              std::string::npos);
+    EXPECT_NE(modulo.TextoResumo(std::chrono::system_clock::now(), 0.1)
+                  .find(": 2 orders (3 items), 1 customer in; 1 phase failed: photos (online "
+                        "database: Field 'ultima_atualizacao' not found)"),
+              std::string::npos)
+        << modulo.TextoResumo(std::chrono::system_clock::now(), 0.1);
 
     // The next cycle starts its account afresh.
     m.online.Executa("drop table parametros");

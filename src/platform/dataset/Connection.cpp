@@ -2,11 +2,11 @@
 
 #include <errmsg.h>
 #include <mysql.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "platform/ScopeExit.h"
 #include "platform/dataset/ColumnTypes.h"
 #include "platform/dataset/FaultInjection.h"
 #include "platform/dataset/Names.h"
@@ -55,6 +55,49 @@ ConnectionSettings Connection::Settings() const {
     return settings_;
 }
 
+void Connection::SetLabel(std::string label) {
+    MutexLock lock(mutex_);
+    label_ = std::move(label);
+}
+
+std::string Connection::Label() const {
+    MutexLock lock(mutex_);
+    return label_;
+}
+
+void Connection::Cancel() {
+    MutexLock lock(cancelMutex_);
+    if (inFlight_ != nullptr) {
+        // Shuts the socket under the statement: its read or write fails at once. The handle
+        // stays valid, since the statement's own thread closes it only after EndStatement.
+        cancelled_ = true;
+        mariadb_cancel(inFlight_);
+    } else if (connecting_) {
+        cancelled_ = true;
+    }
+}
+
+bool Connection::CancelledNow() const {
+    MutexLock lock(cancelMutex_);
+    return cancelled_;
+}
+
+void Connection::StartStatement(MYSQL* mysql) {
+    MutexLock lock(cancelMutex_);
+    if (cancelled_) throw DatabaseError(kCancelledMessage, ErrorKind::Transient, label_);
+    inFlight_ = mysql;
+}
+
+void Connection::SetConnecting(bool connecting) {
+    MutexLock lock(cancelMutex_);
+    connecting_ = connecting;
+}
+
+void Connection::EndStatement() {
+    MutexLock lock(cancelMutex_);
+    inFlight_ = nullptr;
+}
+
 bool Connection::Connected() const {
     MutexLock lock(mutex_);
     return mysql_ != nullptr;
@@ -67,7 +110,10 @@ void Connection::Connect() {
 
 void Connection::ConnectLocked() {
     if (mysql_) return;
-    if (NextConnectFault()) throw Exception(kInjectedConnectFailure);
+    if (NextConnectFault()) throw DatabaseError(kInjectedConnectFailure, ErrorKind::Transient, label_);
+    if (CancelledNow()) throw DatabaseError(kCancelledMessage, ErrorKind::Transient, label_);
+    SetConnecting(true);
+    ScopeExit connected([this] { SetConnecting(false); });
     MysqlHandle owner(mysql_init(nullptr));
     MYSQL* mysql = owner.get();
     if (!mysql) throw Exception("Out of memory");
@@ -87,12 +133,15 @@ void Connection::ConnectLocked() {
     if (!mysql_real_connect(mysql, host, settings_.user.c_str(), settings_.password.c_str(),
                             settings_.database.c_str(), static_cast<unsigned int>(settings_.port),
                             nullptr, CLIENT_FOUND_ROWS)) {
-        throw Exception(ConnectFailure(mysql, settings_.tls, settings_.hostName));
+        throw DatabaseError(ConnectFailure(mysql, settings_.tls, settings_.hostName),
+                            ErrorKind::Transient, label_);
     }
     if (std::string refusal = TlsRefusal(mysql, settings_.tls, settings_.hostName);
         !refusal.empty()) {
-        throw Exception(refusal);
+        throw DatabaseError(refusal, ErrorKind::Transient, label_);
     }
+    // A connect cannot be interrupted: one cancelled meanwhile ends here.
+    if (CancelledNow()) throw DatabaseError(kCancelledMessage, ErrorKind::Transient, label_);
     mysql_ = std::move(owner);
 }
 
@@ -114,13 +163,17 @@ void Connection::DropLocked() {
 }
 
 void Connection::FailLocked() {
+    if (CancelledNow()) {
+        DropLocked();
+        throw DatabaseError(kCancelledMessage, ErrorKind::Transient, label_);
+    }
     std::string message = mysql_error(mysql_.get());
     unsigned int code = mysql_errno(mysql_.get());
     const char* sqlstate = mysql_sqlstate(mysql_.get());
     const ErrorKind kind = KindOfServerError(code, sqlstate ? sqlstate : "");
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR)
         DropLocked();
-    throw Exception(message, kind);
+    throw DatabaseError(message, kind, label_);
 }
 
 ResultHandle Connection::RunLocked(const std::string& statement) {
@@ -130,27 +183,33 @@ ResultHandle Connection::RunLocked(const std::string& statement) {
     ConnectLocked();
     if (fault == FaultAction::FailBefore) {
         DropLocked();
-        throw Exception(kInjectedLoss);
+        throw DatabaseError(kInjectedLoss, ErrorKind::Transient, label_);
     }
     MYSQL* mysql = mysql_.get();
-    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) FailLocked();
     ResultHandle result;
-    if (mysql_field_count(mysql) > 0) {
+    // Cancel may shut the socket while the client works; the handle is closed (FailLocked)
+    // only once Cancel can no longer see it.
+    StartStatement(mysql);
+    bool ran = mysql_real_query(mysql, statement.data(), statement.size()) == 0;
+    if (ran && mysql_field_count(mysql) > 0) {
         if (fault == FaultAction::FailReadingRows) {
             // The first row arrives, then the link goes down under the rest.
             ResultHandle partial(mysql_use_result(mysql));
             if (partial) mysql_fetch_row(partial.get());
-            shutdown(mysql_get_socket(mysql), SHUT_RDWR);
+            mariadb_cancel(mysql);  // shuts the socket under the rest of the rows
             partial.reset();
+            EndStatement();
             DropLocked();
-            throw Exception(kInjectedLoss);
+            throw DatabaseError(kInjectedLoss, ErrorKind::Transient, label_);
         }
         result.reset(mysql_store_result(mysql));
-        if (!result) FailLocked();
+        ran = result != nullptr;
     }
+    EndStatement();
+    if (!ran) FailLocked();
     if (fault == FaultAction::FailAfter || fault == FaultAction::FailReadingRows) {
         DropLocked();
-        throw Exception(kInjectedLoss);
+        throw DatabaseError(kInjectedLoss, ErrorKind::Transient, label_);
     }
     return result;
 }

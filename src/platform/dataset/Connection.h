@@ -8,8 +8,10 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/ThreadAnnotations.h"
 #include "platform/dataset/Tls.h"
 
@@ -29,6 +31,21 @@ using MysqlHandle = std::unique_ptr<st_mysql, MysqlCloser>;
 using ResultHandle = std::unique_ptr<st_mysql_res, ResultFreer>;
 
 class Query;
+
+// What a connection throws when its server or the client library fails: the client's message,
+// its kind, and the label of the connection, so that a report can say which database failed.
+class DatabaseError : public Exception {
+  public:
+    DatabaseError(const std::string& message, ErrorKind kind, std::string label)
+        : Exception(message, kind), label_(std::move(label)) {}
+    const std::string& Label() const { return label_; }
+
+  private:
+    std::string label_;
+};
+
+// The message of a statement or connect ended by Cancel.
+inline constexpr const char* kCancelledMessage = "Interrupted: the connection was cancelled";
 
 struct ConnectionSettings {
     std::string hostName;  // empty: the client library's default (the local server's socket)
@@ -69,6 +86,17 @@ class Connection {
     // REQUIRES: not connected for the new settings to take effect at the next connect.
     void SetSettings(const ConnectionSettings& settings) EXCLUDES(mutex_);
     ConnectionSettings Settings() const EXCLUDES(mutex_);
+    // The name its errors carry (DatabaseError::Label), e.g. "local database".
+    void SetLabel(std::string label) EXCLUDES(mutex_);
+    std::string Label() const EXCLUDES(mutex_);
+
+    // Thread-safe, and never waits for the statement in flight: for a thread that must end the
+    // work of another in bounded time. A statement running now is interrupted (its socket is
+    // shut) and throws kCancelledMessage; a connect in progress throws it once the client returns
+    // (within the connect timeout). Either way the connection then stays cancelled for good:
+    // every later statement and connect throws the same at once. An idle connection is left
+    // as it is.
+    void Cancel() EXCLUDES(cancelMutex_);
 
     // Connects with the current settings; nothing happens when already connected. Throws the
     // client library's message when the server refuses or cannot be reached.
@@ -106,9 +134,21 @@ class Connection {
     ConnectionSettings settings_ GUARDED_BY(mutex_);
     MysqlHandle mysql_ GUARDED_BY(mutex_);
     std::set<Query*> queries_ GUARDED_BY(mutex_);
+    std::string label_ GUARDED_BY(mutex_);
     // By "database.table", lower case, and by the text as written.
     std::unordered_map<std::string, TableInfo> tables_ GUARDED_BY(mutex_);
     std::unordered_map<std::string, const TableInfo*> written_ GUARDED_BY(mutex_);
+
+    // Cancel's view, apart from mutex_, which a stalled statement holds; inFlight_ is the handle
+    // while a statement runs on it.
+    void StartStatement(st_mysql* mysql) REQUIRES(mutex_) EXCLUDES(cancelMutex_);  // throws when cancelled
+    void EndStatement() EXCLUDES(cancelMutex_);
+    void SetConnecting(bool connecting) EXCLUDES(cancelMutex_);
+    bool CancelledNow() const EXCLUDES(cancelMutex_);
+    mutable Mutex cancelMutex_;
+    st_mysql* inFlight_ GUARDED_BY(cancelMutex_) = nullptr;
+    bool connecting_ GUARDED_BY(cancelMutex_) = false;
+    bool cancelled_ GUARDED_BY(cancelMutex_) = false;
 };
 
 }  // namespace platform::dataset

@@ -227,12 +227,15 @@ void Query::BindFields() {
     for (std::size_t f = 0; f < declaredCount_; ++f) {
         Field& field = *fields_[f];
         auto found = columnOf.find(AsciiLower(field.FieldName()));
+        // The table on the server lacks what the statement needs: that database's failure.
         if (found == columnOf.end())
-            throw Exception(Format("Field '%s' not found", field.FieldName()));
+            throw DatabaseError(Format("Field '%s' not found", field.FieldName()),
+                                ErrorKind::Transient, connection_.label_);
         field.column_ = static_cast<int>(found->second);
         taken[found->second] = true;
         if (!Accepts(field.declared_, columns_[field.column_].kind))
-            throw Exception(Format("Field '%s' has another type", field.FieldName()));
+            throw DatabaseError(Format("Field '%s' has another type", field.FieldName()),
+                                ErrorKind::Transient, connection_.label_);
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (taken[c]) continue;
@@ -278,7 +281,10 @@ void Query::Next() {
 
 Field& Query::FieldByName(std::string_view name) {
     auto found = byName_.find(AsciiLower(name));
-    if (found == byName_.end()) throw Exception(Format("Field '%s' not found", name));
+    // A row set without the column: the table on that database lacks it.
+    if (found == byName_.end())
+        throw DatabaseError(Format("Field '%s' not found", name), ErrorKind::Transient,
+                            connection_.Label());
     return *found->second;
 }
 

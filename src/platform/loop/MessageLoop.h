@@ -34,7 +34,7 @@ class MessageLoop {
     // Thread-safe. Asks Run to return; a tick or task in progress completes first.
     void PostQuit() EXCLUDES(mutex_);
 
-    // Thread-safe. True once PostQuit has been called.
+    // Thread-safe. True once PostQuit has been called: a long tick reads it to return early.
     bool QuitRequested() const EXCLUDES(mutex_);
 
     // Thread-safe. Queues `task` to run on the loop's thread after every task posted before it.

@@ -181,8 +181,9 @@ std::string UnitText(const ServiceDefinition& service, const std::string& execut
     // A start that fails at once (a database not up yet) is tried again every half minute,
     // without running into the manager's limit of quick restarts.
     text += "RestartSec=30\n";
-    // A stop lets the running cycle finish; an import cut short would leave its order unsettled.
-    text += "TimeoutStopSec=600\n";
+    // The service ends within 20 s of a stop (a running cycle at its next whole row or order);
+    // the margin covers a loaded machine before the manager kills it.
+    text += "TimeoutStopSec=30\n";
     text += SandboxSettings(executablePath);
     text += "\n[Install]\n";
     text += "WantedBy=multi-user.target\n";

@@ -57,12 +57,13 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
     ScopeExit disconnectSummary([&] {
         if (service.summary) service.summary->Connect(nullptr);
     });
+    LoopEnd loopEnd;
     std::thread serviceThread([&] {
-        status = RunServiceThread(service, controls, *notifier);
+        status = RunServiceThread(service, controls, *notifier, loop, loopEnd);
         dispatcher->End();
-        loop.PostQuit();
     });
     loop.Run();
+    loopEnd.Signal();
     serviceThread.join();
     return status;
 }

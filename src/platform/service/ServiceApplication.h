@@ -2,9 +2,10 @@
 // The service application: one executable that installs, uninstalls or runs one service.
 //
 // Running, three threads take part: the calling (main) thread runs `loop`, and with it every
-// timer tick; a dispatcher thread turns control signals into control requests; the service
-// thread, started by the main thread, runs the start and stop handlers and every other request. The service manager is systemd when
-// NOTIFY_SOCKET is set; with the switch CONSOLE the terminal stands in for it.
+// timer tick and the stop handler; a dispatcher thread turns control signals into control
+// requests; the service thread runs the start handler and every other request, and keeps the end
+// within the service's bounds. The service manager is systemd when NOTIFY_SOCKET is set;
+// with the switch CONSOLE the terminal stands in for it.
 
 #include "platform/loop/MessageLoop.h"
 #include "platform/service/ServiceDefinition.h"
@@ -13,7 +14,9 @@ namespace platform::service {
 
 // Handles the switches INSTALL, UNINSTALL, SILENT and CONSOLE (after '/' or '-', any case;
 // INSTALL is tested before UNINSTALL) and otherwise runs `service` until it has stopped, running
-// `loop` on the calling thread meanwhile; a tick in progress completes before the call returns.
+// `loop` on the calling thread meanwhile. A stop or shutdown ends within the service's
+// `exitAfter`: a tick in progress is asked to return early (QuitRequested), then interrupted
+// (onInterrupt), and past the bound the process exits without it (see RunServiceThread).
 // Errors that escape a tick go to the event log with the executable's file name as source.
 // Without a service manager, writes one event-log entry and returns without starting.
 // The definition's summary, when set, reaches the service manager (or the console) from before

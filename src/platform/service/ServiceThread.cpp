@@ -1,5 +1,6 @@
 #include "platform/service/ServiceThread.h"
 
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <string>
@@ -42,8 +43,10 @@ bool RunHandler(const ServiceDefinition& service, const std::function<void(bool&
     return flag;
 }
 
-// Handles control requests until the service ends; returns the exit status.
-int ProcessRequests(const ServiceDefinition& service, ControlQueue& controls, Notifier& notifier) {
+enum class Ending { Stop, Shutdown, Failed };
+
+// Handles control requests until a stop or a shutdown, which it reports as stop pending.
+Ending ProcessRequests(ControlQueue& controls, Notifier& notifier) {
     ServiceState state = ServiceState::Running;
     auto moveTo = [&](ServiceState pending, ServiceState next) {
         notifier.Report(pending);
@@ -53,13 +56,9 @@ int ProcessRequests(const ServiceDefinition& service, ControlQueue& controls, No
     for (;;) {
         switch (controls.Pop()) {
             case ControlCode::Stop:
-                // Pausing suspends nothing, so a paused service is stopped like a running one;
-                // a refused stop reports running, whichever state it came from.
+                // Pausing suspends nothing, so a paused service is stopped like a running one.
                 notifier.Report(ServiceState::StopPending);
-                if (RunHandler(service, service.onStop, "stop")) return 0;
-                state = ServiceState::Running;
-                notifier.Report(state);
-                break;
+                return Ending::Stop;
             case ControlCode::Pause:
                 if (state == ServiceState::Running) {
                     moveTo(ServiceState::PausePending, ServiceState::Paused);
@@ -77,7 +76,7 @@ int ProcessRequests(const ServiceDefinition& service, ControlQueue& controls, No
             case ControlCode::Shutdown:
                 // The system is going down: no stop handler, nothing more to write.
                 notifier.Report(ServiceState::StopPending);
-                return 0;
+                return Ending::Shutdown;
             case ControlCode::Interrogate:
                 notifier.Report(state);
                 break;
@@ -85,19 +84,56 @@ int ProcessRequests(const ServiceDefinition& service, ControlQueue& controls, No
     }
 }
 
+// Waits for the loop to end within the service's bounds, interrupting its work when it is late.
+// Returns only once the loop has ended; past the last bound the process ends here.
+void AwaitLoopEnd(const ServiceDefinition& service, Notifier& notifier, LoopEnd& loopEnd,
+                  int status) {
+    const auto requested = std::chrono::steady_clock::now();
+    if (loopEnd.WaitUntil(requested + service.interruptAfter)) return;
+    if (service.onInterrupt) service.onInterrupt();
+    if (loopEnd.WaitUntil(requested + service.exitAfter)) return;
+    // Whatever the loop's thread still waits for will write nothing once the process is gone;
+    // a service manager would only kill it later, and without a word.
+    ReportError(service.name,
+                Format(Format(kServiceFailed, "stop"),
+                       "the work in progress did not end in time; the process ends without it"));
+    notifier.Report(ServiceState::Stopped);
+    std::_Exit(status);
+}
+
 }  // namespace
 
-int RunServiceThread(const ServiceDefinition& service, ControlQueue& controls, Notifier& notifier) {
-    int status = 1;
+void LoopEnd::Signal() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    signalled_.notify_all();
+}
+
+bool LoopEnd::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return signalled_.wait_until(lock, deadline, [this] { return ended_; });
+}
+
+int RunServiceThread(const ServiceDefinition& service, ControlQueue& controls, Notifier& notifier,
+                     loop::MessageLoop& loop, LoopEnd& loopEnd) {
+    Ending ending = Ending::Failed;
     notifier.Report(ServiceState::StartPending);
     if (RunHandler(service, service.onStart, "start")) {
         notifier.Report(ServiceState::Running);
         try {
-            status = ProcessRequests(service, controls, notifier);
+            ending = ProcessRequests(controls, notifier);
         } catch (...) {
             ReportFailure(service, "execute");
         }
     }
+    const int status = ending == Ending::Failed ? 1 : 0;
+    // The stop line is written on the loop's thread, which is the one that uses the service's
+    // resources: a tick in progress takes it between two rows, or it runs after the tick.
+    if (ending == Ending::Stop) {
+        loop.Post([&service] { RunHandler(service, service.onStop, "stop"); });
+    }
+    loop.PostQuit();
+    AwaitLoopEnd(service, notifier, loopEnd, status);
     notifier.Report(ServiceState::Stopped);
     return status;
 }
