@@ -93,7 +93,7 @@ class Query {
     // REQUIRES: the connection's lock held (it may read the table's columns).
     std::string Compose() REQUIRES(connection_.mutex_);
     void ReadResult(st_mysql_res* result);
-    void BindFields();
+    void BindFields() REQUIRES(connection_.mutex_);  // reads the connection's label
     const std::optional<std::string>* ValueAt(int column) const;
     void Assign(int column, std::optional<std::string> value);
     // Both REQUIRE: the connection's lock held, so the insert id or the rows found are the

@@ -96,6 +96,8 @@ class ScmNotifier final : public Notifier {
 // work with. One service per process, so one of each.
 struct Running {
     const ServiceDefinition* service = nullptr;
+    loop::MessageLoop* loop = nullptr;  // runs on the process's main thread
+    LoopEnd loopEnd;                    // signalled by the main thread once the loop has ended
     ControlQueue controls;
     int status = 1;
 };
@@ -138,8 +140,10 @@ void WINAPI ServiceMain(DWORD, wchar_t**) {
         ScopeExit disconnectSummary([&] {
             if (service.summary) service.summary->Connect(nullptr);
         });
-        std::thread serviceThread(
-            [&] { running->status = RunServiceThread(service, running->controls, notifier); });
+        std::thread serviceThread([&] {
+            running->status = RunServiceThread(service, running->controls, notifier,
+                                               *running->loop, running->loopEnd);
+        });
         serviceThread.join();
     }
     notifier.ReportStopped(running->status);
@@ -159,10 +163,10 @@ int RunInConsole(const ServiceDefinition& service, Running& state, loop::Message
         if (service.summary) service.summary->Connect(nullptr);
     });
     std::thread serviceThread([&] {
-        state.status = RunServiceThread(service, state.controls, notifier);
-        loop.PostQuit();
+        state.status = RunServiceThread(service, state.controls, notifier, loop, state.loopEnd);
     });
     loop.Run();
+    state.loopEnd.Signal();
     serviceThread.join();
     return state.status;
 }
@@ -174,6 +178,7 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
     };
     Running state;
     state.service = &service;
+    state.loop = &loop;
     running = &state;
     ScopeExit forget([] { running = nullptr; });
     if (console) return RunInConsole(service, state, loop);
@@ -188,6 +193,7 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
         loop.PostQuit();
     });
     loop.Run();
+    state.loopEnd.Signal();
     dispatcher.join();
     return state.status;
 }

@@ -104,14 +104,16 @@ void AwaitLoopEnd(const ServiceDefinition& service, Notifier& notifier, LoopEnd&
 }  // namespace
 
 void LoopEnd::Signal() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     ended_ = true;
     signalled_.notify_all();
 }
 
 bool LoopEnd::WaitUntil(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(mutex_);
-    return signalled_.wait_until(lock, deadline, [this] { return ended_; });
+    MutexLock lock(mutex_);
+    while (!ended_ && std::chrono::steady_clock::now() < deadline)
+        lock.WaitUntil(signalled_, deadline);
+    return ended_;
 }
 
 int RunServiceThread(const ServiceDefinition& service, ControlQueue& controls, Notifier& notifier,

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/ThreadAnnotations.h"
+
 #include "platform/loop/MessageLoop.h"
 #include "platform/service/ControlQueue.h"
 #include "platform/service/Notifier.h"
@@ -15,14 +17,14 @@ namespace platform::service {
 // Tells the service thread that the loop's Run has returned. Thread-safe.
 class LoopEnd {
   public:
-    void Signal();
+    void Signal() EXCLUDES(mutex_);
     // True once Signal was called, waiting for it until `deadline` at most.
-    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline) EXCLUDES(mutex_);
 
   private:
-    std::mutex mutex_;
+    Mutex mutex_;
     std::condition_variable signalled_;
-    bool ended_ = false;  // guarded by mutex_
+    bool ended_ GUARDED_BY(mutex_) = false;
 };
 
 // Reports start pending and runs the start handler. When the service started it reports running
