@@ -415,7 +415,18 @@ const Declaracao kDeclaraFotoExt{
     {"photo push"},
     {{Online, "fotos", "codigo ultima_atualizacao:dt data? cliente? produto? url? sincronizado?",
       true}}};
-// The customer's lookup by CPF or online code, its update and its insert.
+// The customer import's lookup by CPF or online code (the condition follows), its insert, and
+// the lookup of the customer just inserted; the update is composed with its values escaped.
+const std::string kClienteDoCadastro =
+    "select codigo, id_internet from cliente  where opcao = \"CLIENTE\"  and ";
+const std::string kInsereCliente =
+    "insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, "
+    "tipo, nascimento, cpf, fone1, fone2, fax, email, token, criador, usuario, "
+    "consum_final, origem, simples, importado, observacao, sincronizado)values("
+    ":empresa, :data, :id_internet, :razao, :fantasia, \"S\", \"CLIENTE\", 1, "
+    ":nascimento, :cpf, :fone1, :fone2, :fax, :email, :token, :criador, :usuario, "
+    "\"S\", 28, \"0\", \"S\", :observacao, \"1\");";
+const std::string kClienteInserido = "select codigo from cliente  where opcao = \"CLIENTE\"  and ";
 const Declaracao kDeclaraClienteImportado{
     "query1",
     nullptr,

@@ -33,6 +33,11 @@ extern const std::string kParametrosExt;  // qparametrosext, parameter codigo
 extern const std::string kTaxaExt;        // qtaxaext, parameter bairro
 extern const std::string kProdutoExt;     // qprodutoext, parameters codigo and marca
 extern const std::string kUsuarioExt;     // qusuarioext
+// The customer import's statements on the ERP; a text that ends in "and " takes the condition
+// that finds the customer (by CPF or by online account).
+extern const std::string kClienteDoCadastro;  // qauxi: the customer of a sign-up
+extern const std::string kInsereCliente;      // query1: a new customer
+extern const std::string kClienteInserido;    // qauxi: the customer just inserted
 extern const std::string kPedidoExt;      // qpedidoext
 
 // The order import's statements, each on its statement object; a text that ends in "= " takes

@@ -78,8 +78,7 @@ void TcadMonitorCozimar::RecebeCliente() {
     const std::string telefone = qusuarioext.FieldByName("telefone").AsString();
 
     qauxi.Close();
-    qauxi.SetText("select codigo, id_internet from cliente  where opcao = \"CLIENTE\"  and " +
-                  condicao);
+    qauxi.SetText(consultas::kClienteDoCadastro + condicao);
     qauxi.Open();
 
     Gravalog("LOG CLIENTE: " + qusuarioext.FieldByName("codigo").AsString() +
@@ -101,13 +100,7 @@ void TcadMonitorCozimar::RecebeCliente() {
         query1.ExecSQL();
     } else {
         query1.Close();
-        query1.SetText(
-            "insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, "
-            "tipo, nascimento, cpf, fone1, fone2, fax, email, token, criador, usuario, "
-            "consum_final, origem, simples, importado, observacao, sincronizado)values("
-            ":empresa, :data, :id_internet, :razao, :fantasia, \"S\", \"CLIENTE\", 1, "
-            ":nascimento, :cpf, :fone1, :fone2, :fax, :email, :token, :criador, :usuario, "
-            "\"S\", 28, \"0\", \"S\", :observacao, \"1\");");
+        query1.SetText(consultas::kInsereCliente);
         query1.ParamByName("empresa").SetInteger(_empresa);
         query1.ParamByName("criador").SetInteger(_usuario);
         query1.ParamByName("usuario").SetInteger(_usuario);
@@ -131,7 +124,7 @@ void TcadMonitorCozimar::RecebeCliente() {
         query1.ExecSQL();
 
         qauxi.Close();
-        qauxi.SetText("select codigo from cliente  where opcao = \"CLIENTE\"  and " + condicao);
+        qauxi.SetText(consultas::kClienteInserido + condicao);
         qauxi.Open();
     }
 

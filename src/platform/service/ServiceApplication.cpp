@@ -11,10 +11,9 @@
 #include "platform/service/ControlQueue.h"
 #include "platform/service/EventLog.h"
 #include "platform/service/Executable.h"
-#include "platform/service/Install.h"
 #include "platform/service/Notifier.h"
+#include "platform/service/ServiceHost.h"
 #include "platform/service/ServiceThread.h"
-#include "platform/service/Switches.h"
 
 namespace platform::service {
 
@@ -30,6 +29,8 @@ std::unique_ptr<Notifier> ConnectToManager(const ServiceDefinition& service, boo
     if (socket != nullptr && *socket != '\0') return std::make_unique<SystemdNotifier>();
     return nullptr;
 }
+
+}  // namespace
 
 int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop& loop) {
     std::string executableName = ExecutableFileName();
@@ -66,16 +67,6 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
     loopEnd.Signal();
     serviceThread.join();
     return status;
-}
-
-}  // namespace
-
-int RunServiceApplication(int argc, char** argv, const ServiceDefinition& service,
-                          loop::MessageLoop& loop) {
-    bool silent = HasSwitch(argc, argv, "SILENT");
-    if (HasSwitch(argc, argv, "INSTALL")) return InstallService(service, silent);
-    if (HasSwitch(argc, argv, "UNINSTALL")) return UninstallService(service, silent);
-    return RunService(service, HasSwitch(argc, argv, "CONSOLE"), loop);
 }
 
 }  // namespace platform::service

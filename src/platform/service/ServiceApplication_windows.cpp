@@ -16,11 +16,10 @@
 #include "platform/service/ControlQueue.h"
 #include "platform/service/EventLog.h"
 #include "platform/service/Executable.h"
-#include "platform/service/Install.h"
 #include "platform/service/Notifier.h"
 #include "platform/service/ServiceApplication.h"
+#include "platform/service/ServiceHost.h"
 #include "platform/service/ServiceThread.h"
-#include "platform/service/Switches.h"
 
 namespace platform::service {
 
@@ -127,8 +126,8 @@ DWORD WINAPI ServiceController(DWORD code, DWORD, void*, void*) {
 
 void WINAPI ServiceMain(DWORD, wchar_t**) {
     const ServiceDefinition& service = *running->service;
-    SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerExW(
-        Widen(service.name).c_str(), ServiceController, nullptr);
+    SERVICE_STATUS_HANDLE handle =
+        RegisterServiceCtrlHandlerExW(Widen(service.name).c_str(), ServiceController, nullptr);
     if (handle == nullptr) {
         ReportError(service.name, SystemMessage(GetLastError()));
         return;
@@ -141,8 +140,8 @@ void WINAPI ServiceMain(DWORD, wchar_t**) {
             if (service.summary) service.summary->Connect(nullptr);
         });
         std::thread serviceThread([&] {
-            running->status = RunServiceThread(service, running->controls, notifier,
-                                               *running->loop, running->loopEnd);
+            running->status = RunServiceThread(service, running->controls, notifier, *running->loop,
+                                               running->loopEnd);
         });
         serviceThread.join();
     }
@@ -171,6 +170,8 @@ int RunInConsole(const ServiceDefinition& service, Running& state, loop::Message
     return state.status;
 }
 
+}  // namespace
+
 int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop& loop) {
     std::string executableName = ExecutableFileName();
     loop.onException = [executableName](const std::exception& error) {
@@ -196,16 +197,6 @@ int RunService(const ServiceDefinition& service, bool console, loop::MessageLoop
     state.loopEnd.Signal();
     dispatcher.join();
     return state.status;
-}
-
-}  // namespace
-
-int RunServiceApplication(int argc, char** argv, const ServiceDefinition& service,
-                          loop::MessageLoop& loop) {
-    bool silent = HasSwitch(argc, argv, "SILENT");
-    if (HasSwitch(argc, argv, "INSTALL")) return InstallService(service, silent);
-    if (HasSwitch(argc, argv, "UNINSTALL")) return UninstallService(service, silent);
-    return RunService(service, HasSwitch(argc, argv, "CONSOLE"), loop);
 }
 
 }  // namespace platform::service
