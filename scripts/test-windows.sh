@@ -11,18 +11,11 @@ out="$root/build-windows"
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
-started=()
-offset=${MONITOR_TEST_PORT_OFFSET:-0}
-for server in "local $((33061 + offset))" "online $((33062 + offset))"; do
-  set -- $server
-  if ! "$root/scripts/mariadb.sh" status "$1"; then
-    "$root/scripts/mariadb.sh" start "$1" "$2"
-    started+=("$1")
-  fi
-done
+. "$root/scripts/test-servers.sh"
+start_test_servers
 cleanup() {
   /usr/lib/wine/wineserver -k 2>/dev/null || true
-  for s in "${started[@]}"; do "$root/scripts/mariadb.sh" stop "$s"; done
+  stop_started_servers
 }
 trap cleanup EXIT
 

@@ -15,17 +15,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install.sh"
 "$root/scripts/build.sh" -DMONITOR_WERROR=ON
-# Servers that were already running (a developer's) are left running afterwards.
-started=()
-offset=${MONITOR_TEST_PORT_OFFSET:-0}
-for server in "local $((33061 + offset))" "online $((33062 + offset))"; do
-  set -- $server
-  if ! "$root/scripts/mariadb.sh" status "$1"; then
-    "$root/scripts/mariadb.sh" start "$1" "$2"
-    started+=("$1")
-  fi
-done
-trap 'for s in "${started[@]}"; do "$root/scripts/mariadb.sh" stop "$s"; done' EXIT
+. "$root/scripts/test-servers.sh"
+start_test_servers
+trap stop_started_servers EXIT
 
 # run_suite TITLE BUILD_DIR [CTEST_ARGS...]
 run_suite() {
