@@ -77,6 +77,10 @@ class TcadMonitorCozimar {
     // EntrePedidos, so that no order is left half imported).
     void ProcessaMensagens();
     void EntrePedidos();  // the order import's boundary between two whole orders
+    // Asked by a phase between two whole units of its work (a page, an order, a zone, a
+    // product): true once the phase has worked for `tempoPorFase`. The phase then leaves the
+    // rest pending, and the cycle counts as leaving work for the next one.
+    bool FaseEsgotada();
     // Ends the cycle early because the service is stopping; not an error, so no phase's
     // containment takes it for a failure.
     struct Parada {};
@@ -136,6 +140,7 @@ class TcadMonitorCozimar {
         };
         std::vector<Falha> falhas;
         std::string erro;  // an error that ended the cycle outside every phase
+        bool restante = false;  // a phase left part of its backlog for the next cycle
     };
     ResumoCiclo resumo;
 
@@ -171,6 +176,9 @@ class TcadMonitorCozimar {
     // Rows set aside are reported when first held, when their message changes, after
     // `intervaloRetido` while still held, and once by each new process.
     std::chrono::steady_clock::duration intervaloRetido = std::chrono::hours(12);
+    // A phase with a long backlog works on it for at most this long in a cycle: the phases after
+    // it, the order import last, never wait behind it, and the next cycle starts at once.
+    std::chrono::steady_clock::duration tempoPorFase = std::chrono::seconds(3);
     uint64_t ciclo = 0;  // cycles run by this process
 
     // Where the status line goes; the service host connects it while the service runs.
@@ -183,6 +191,7 @@ class TcadMonitorCozimar {
                      const std::function<void(const std::exception&)>& trata);
     // True while the order import runs: a stop then waits for the end of a whole order.
     bool soEntrePedidos_ = false;
+    std::chrono::steady_clock::time_point inicioDaFase_;
 
     void RecebeCliente();  // the customer import's work on its current online account
     // The order import's steps (sync/RecebePedidos.cpp, sync/RetomaPedidos.cpp).

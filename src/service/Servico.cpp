@@ -25,14 +25,19 @@ void TcadMonitorCozimar::ServiceStop(bool& Stopped) {
 void TcadMonitorCozimar::TimerTimer() {
     Timer.SetEnabled(false);
     platform::ScopeExit religa([this] { Timer.SetEnabled(true); });
-    const auto inicio = std::chrono::system_clock::now();
-    try {
-        Sincroniza();
-    } catch (...) {
+    // A cycle that left part of a backlog is followed at once by the next, until none is left
+    // or the service stops; the interval counts from the last one.
+    do {
+        const auto inicio = std::chrono::system_clock::now();
+        try {
+            Sincroniza();
+        } catch (...) {
+            PublicaResumo(inicio);
+            throw;
+        }
         PublicaResumo(inicio);
-        throw;
-    }
-    PublicaResumo(inicio);
+        loop.ProcessMessages();
+    } while (resumo.restante && !loop.QuitRequested());
 }
 
 namespace {
@@ -66,6 +71,7 @@ std::string TcadMonitorCozimar::TextoResumo(std::chrono::system_clock::time_poin
     }
     texto += entrou.empty() ? "nothing in" : entrou + " in";
     if (resumo.retidos > 0) texto += "; " + Conta(resumo.retidos, "row", "rows") + " held back";
+    if (resumo.restante) texto += "; more waiting, next cycle at once";
     if (!resumo.falhas.empty()) {
         texto +=
             "; " + Conta(static_cast<int>(resumo.falhas.size()), "phase", "phases") + " failed: ";

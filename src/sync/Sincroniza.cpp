@@ -1,6 +1,7 @@
 // One synchronization cycle: the settings re-read, the phases in their order, each inside its
 // own containment, and the closing disconnects. A stop ends the cycle at the next row boundary.
 
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -28,6 +29,7 @@ bool TcadMonitorCozimar::ExecutaFase(void (TcadMonitorCozimar::*fase)(), const c
     if (loop.QuitRequested()) throw Parada{};
     soEntrePedidos_ = fase == &TcadMonitorCozimar::RecebePedidos;
     platform::ScopeExit fim([this] { soEntrePedidos_ = false; });
+    inicioDaFase_ = std::chrono::steady_clock::now();
     try {
         (this->*fase)();
         return true;
@@ -41,6 +43,12 @@ bool TcadMonitorCozimar::ExecutaFase(void (TcadMonitorCozimar::*fase)(), const c
         }
         return false;
     }
+}
+
+bool TcadMonitorCozimar::FaseEsgotada() {
+    if (std::chrono::steady_clock::now() - inicioDaFase_ < tempoPorFase) return false;
+    resumo.restante = true;
+    return true;
 }
 
 void TcadMonitorCozimar::Sincroniza() {

@@ -42,6 +42,8 @@ TEST(ResumoTest, SaysWhatCameInWhatWasHeldBackAndWhichPhasesFailed) {
          "photos (" +
              online + "), orders (" + local + ")"},
         {{0, 0, 2, 0, {}, ""}, "last cycle 21:05:27, 0.4 s: 2 customers in"},
+        {{4, 12, 0, 0, {}, "", true},
+         "last cycle 21:05:27, 0.4 s: 4 orders (12 items) in; more waiting, next cycle at once"},
         {{0, 0, 0, 0, {}, "'x' is not a valid integer value"},
          "last cycle 21:05:27, 0.4 s: ended by an error: 'x' is not a valid integer value"},
     };

@@ -1,5 +1,6 @@
 #include "support/Modulo.h"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -50,6 +51,9 @@ void ModuloTeste::Prepara(std::map<std::string, std::string> extras, bool inicia
     std::filesystem::create_directories(pasta);
     ReescreveIni(std::move(extras));
     modulo = std::make_unique<TcadMonitorCozimar>(loop, pasta.string() + "/");
+    // A test's cycle does all its work however slow the build (sanitizers): the ones about a
+    // phase's time per cycle set it themselves.
+    modulo->tempoPorFase = std::chrono::hours(1);
     if (iniciar && !modulo->inicializavariaveis())
         throw std::runtime_error("the module did not start against the test databases");
 }

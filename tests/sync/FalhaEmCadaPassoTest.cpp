@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,7 @@ void FalhaEmCadaPasso(FaultMode modo) {
         Semeia(m, rodada);
         if (rodada % 2 == 0) {
             m.modulo = std::make_unique<TcadMonitorCozimar>(m.loop, m.pasta.string() + "/");
+            m.modulo->tempoPorFase = std::chrono::hours(1);
             ASSERT_TRUE(m.modulo->inicializavariaveis());
         }
 
