@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <compare>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <map>
@@ -179,6 +180,11 @@ class TcadMonitorCozimar {
     // A phase with a long backlog works on it for at most this long in a cycle: the phases after
     // it, the order import last, never wait behind it, and the next cycle starts at once.
     std::chrono::steady_clock::duration tempoPorFase = std::chrono::seconds(3);
+    // How many rows a phase reads at a time: each page is read whole and released before the
+    // next, so memory does not grow with the backlog. A page never splits what is marked as one
+    // (an online order, a zone with its neighbourhoods, a product with its rows), so it may hold
+    // more rows than this.
+    std::size_t linhasPorPagina = 500;
     uint64_t ciclo = 0;  // cycles run by this process
 
     // Where the status line goes; the service host connects it while the service runs.
