@@ -197,12 +197,28 @@ class TcadMonitorCozimar {
                      const std::function<void(const std::exception&)>& trata);
     // True while the order import runs: a stop then waits for the end of a whole order.
     bool soEntrePedidos_ = false;
-    std::chrono::steady_clock::time_point inicioDaFase_;
+    // Set as each phase begins; a phase run on its own (a test) counts from the module's birth.
+    std::chrono::steady_clock::time_point inicioDaFase_ = std::chrono::steady_clock::now();
 
     void RecebeCliente();  // the customer import's work on its current online account
     // The order import's steps (sync/RecebePedidos.cpp, sync/RetomaPedidos.cpp).
-    void RetomaPedidos();   // finds the orders an earlier import left unfinished
-    void ImportaSelecao();  // the import loop over the open selection
+    // A page of the selection: the orders it holds whole, from its first row up to the order
+    // `cauda` (left for the next page, since the page may end inside it), and the last of them.
+    struct PaginaPedidos {
+        std::optional<PedidoOnline> cauda;
+        std::optional<PedidoOnline> ultimo;
+        bool cheia = false;  // rows may follow it
+    };
+    PaginaPedidos LePaginaPedidos(const std::optional<PedidoOnline>& depois);
+    bool NaPagina(const PaginaPedidos& pagina);  // the selection's current row is the page's
+    bool TemItemDePedidoRecente(const PaginaPedidos& pagina);
+    // Finds the orders an earlier import left unfinished: those of the page being imported, and
+    // (RetomaNaoAcertados) those of the local items that were never settled.
+    void RetomaPedidos(const PaginaPedidos& pagina);
+    void RetomaNaoAcertados();
+    void RetomaItens(const std::vector<int64_t>& pedidos, const std::vector<int64_t>& itens);
+    bool ImportaSelecao(const PaginaPedidos& pagina);  // false once the phase's time is over
+    void MarcaItens();  // marks online the items stored since the last marks
     void ImportaItem(int64_t codigo, bool novoPedido, const PedidoOnline& pedido,
                      std::vector<acerto::Item>& itens);
     int32_t NumeroDoPedido(const PedidoOnline& pedido);
@@ -210,6 +226,14 @@ class TcadMonitorCozimar {
     void RetemPedido(const PedidoOnline& pedido, int64_t codigo, const std::string& motivo);
     void AcertaOuRetem(const PedidoOnline& pedido, int32_t numero,
                        const std::vector<acerto::Item>& itens);
+    // The items stored (or found stored) and not yet marked online, with their orders; marked
+    // in batches once their page is done, or at a stop.
+    struct ItemAMarcar {
+        int64_t codigo;
+        PedidoOnline pedido;
+    };
+    std::vector<ItemAMarcar> aMarcar_;
+    std::size_t itensNaFase_ = 0;  // items stored or found stored by the import under way
     // Sets a row aside for this cycle and counts it; its line `chave` (a kind's beginning and
     // the row's key) ": " `motivo` is written as the rule above `intervaloRetido` says.
     void Retem(const std::string& chave, const std::string& motivo);

@@ -1,5 +1,6 @@
 #include "database/Consultas.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/dataset/SqlText.h"
@@ -323,7 +324,7 @@ const std::string kMarcaUsuario =
     ":ultima_atualizacao where codigo = :codigo and sincronizado = 'N' and " +
     kDigestoUsuario + " = :lido";
 
-const std::string kPedidoExt = Linhas({
+const std::string kSelecaoPedidoExt = Linhas({
     "select items_atendimento.*, pagamento.id_pagamento, enderecos.rua, enderecos.numero,",
     "enderecos.cep, enderecos.complemento, enderecos.cidade, enderecos.bairro, u.nome as nomeclie",
     "from items_atendimento",
@@ -331,8 +332,30 @@ const std::string kPedidoExt = Linhas({
     "left outer join pagamento on pagamento.pedido = items_atendimento.codigo",
     "left outer join enderecos on enderecos.codigo = items_atendimento.endereco",
     "where items_atendimento.sincronizado = 'N'",
-    "order by items_atendimento.cod, items_atendimento.codigo",
 });
+const std::string kOrdemPedidoExt = "order by items_atendimento.cod, items_atendimento.codigo";
+const std::string kPedidoExt = Linhas({kSelecaoPedidoExt, kOrdemPedidoExt});
+
+// NULL order codes sort first, each item an order of its own, so the orders after one without
+// a code are its later items without a code and every order with one.
+std::string PaginaPedidoExt(bool primeira, std::optional<int64_t> cod, int64_t item,
+                            std::size_t linhas) {
+    const std::string limite = "limit " + std::to_string(linhas);
+    if (primeira) return Linhas({kSelecaoPedidoExt, kOrdemPedidoExt, limite});
+    const std::string depois =
+        cod ? "and items_atendimento.cod > " + std::to_string(*cod)
+            : "and (items_atendimento.cod is not null or items_atendimento.codigo > " +
+                  std::to_string(item) + ")";
+    return Linhas({kSelecaoPedidoExt, depois, kOrdemPedidoExt, limite});
+}
+
+std::string PedidoExtInteiro(std::optional<int64_t> cod, int64_t item) {
+    const std::string pedido =
+        cod ? "and items_atendimento.cod = " + std::to_string(*cod)
+            : "and items_atendimento.cod is null and items_atendimento.codigo = " +
+                  std::to_string(item);
+    return Linhas({kSelecaoPedidoExt, pedido, kOrdemPedidoExt});
+}
 const Declaracao kDeclaraPedidoExt{
     "qpedidoext",
     &kPedidoExt,
@@ -469,7 +492,7 @@ const Declaracao kDeclaraRetomaOnline{
     "qretomaext",
     nullptr,
     {"order import"},
-    {{Online, "items_atendimento", "codigo:i cod:i total:n troco:n taxaentrega:n"}}};
+    {{Online, "items_atendimento", "codigo:i cod:i total:n troco:n taxaentrega:n sincronizado:t"}}};
 
 const std::vector<const Declaracao*>& Declaracoes() {
     static const std::vector<const Declaracao*> todas = {
@@ -523,6 +546,9 @@ const std::string kInsereItem =
 
 const std::string kMarcaItem = "update items_atendimento set sincronizado = \"S\"  where codigo = ";
 
+const std::string kMarcaItens =
+    "update items_atendimento set sincronizado = \"S\" where codigo in (";
+
 const std::string kBalcaoDoProduto = "select balcao from prodatendbalcao where produto = ";
 
 const std::string kClienteDoUsuario =
@@ -536,11 +562,15 @@ const std::string kNaoAcertados =
     "select distinct id_integracao from items_atendimento where tela = \"APP\" and receber is "
     "null and id_integracao is not null";
 
+const std::string kPaginaNaoAcertados = " order by id_integracao limit ";
+
 const std::string kItensOnlinePorItem =
-    "select codigo, cod, total, troco, taxaentrega from items_atendimento where codigo in (";
+    "select codigo, cod, total, troco, taxaentrega, sincronizado from items_atendimento where "
+    "codigo in (";
 
 const std::string kItensOnlinePorPedido =
-    "select codigo, cod, total, troco, taxaentrega from items_atendimento where cod in (";
+    "select codigo, cod, total, troco, taxaentrega, sincronizado from items_atendimento where "
+    "cod in (";
 
 const std::string kOrdemDosItensOnline = ") order by cod, codigo";
 

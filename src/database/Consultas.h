@@ -3,7 +3,9 @@
 // fields each of them declares (opening one fails when its table lacks a declared column), and
 // beside each text what it needs of the databases, which the operator's check reads.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,18 +40,27 @@ extern const std::string kUsuarioExt;     // qusuarioext
 extern const std::string kClienteDoCadastro;  // qauxi: the customer of a sign-up
 extern const std::string kInsereCliente;      // query1: a new customer
 extern const std::string kClienteInserido;    // qauxi: the customer just inserted
-extern const std::string kPedidoExt;      // qpedidoext
+extern const std::string kPedidoExt;      // qpedidoext: every pending online item, in order
+// The selection read in pages of `linhas` rows: the first page, or the one after the order
+// `cod` (or, without a code, item `item`); and one order read whole, when it fills a page alone.
+std::string PaginaPedidoExt(bool primeira, std::optional<int64_t> cod, int64_t item,
+                            std::size_t linhas);
+std::string PedidoExtInteiro(std::optional<int64_t> cod, int64_t item);
 
 // The order import's statements, each on its statement object; a text that ends in "= " takes
 // a number after it, one that ends in "in (" a list of numbers and a closing ")".
 extern const std::string kItemImportado;     // the duplicate check, by online item
 extern const std::string kInsereItem;        // query1
 extern const std::string kMarcaItem;         // qaux, by online item
+extern const std::string kMarcaItens;        // qaux, a list of online items
 extern const std::string kBalcaoDoProduto;   // qauxbusca, by product
 extern const std::string kClienteDoUsuario;  // qauxbusca, by online customer
 extern const std::string kAcertaPedido;      // qauxi, parameters total and troco, by local order
 // The order recovery's searches.
-extern const std::string kNaoAcertados;        // qretoma: items imported but never settled
+// qretoma: items imported but never settled, in pages: the text takes the last item of the
+// page before and the page's size (kPaginaNaoAcertados).
+extern const std::string kNaoAcertados;
+extern const std::string kPaginaNaoAcertados;
 extern const std::string kItensOnlinePorItem;  // qretomaext, a list of online items
 extern const std::string kItensOnlinePorPedido;  // qretomaext, a list of order codes
 extern const std::string kOrdemDosItensOnline;   // closes the one above

@@ -1,13 +1,16 @@
 // The order import: every pending online item becomes one local item row. The items of one
 // online order share one new local order number, each item is linked to its local customer and
-// marked done online, and each order is settled once its last item is stored.
+// marked done online (the items of a page together, once they are stored), and each order is
+// settled once its last item is stored.
 // An order that an earlier import left partly stored is completed under the number it already
 // carries (see RetomaPedidos.cpp); an order with a row the service cannot read or the ERP
 // cannot take is held back whole, reported, and left pending online. An item without an order
 // code is an order of its own.
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Dados.h"
@@ -21,14 +24,9 @@ using platform::dataset::Query;
 
 namespace {
 
-// Marks one online item as copied. The statement is logged before it runs, so that the log
-// shows which item was being marked when the online database fails.
-void MarcaSincronizado(TcadMonitorCozimar& m, int64_t codigo) {
-    m.qaux.Close();
-    m.qaux.SetText(consultas::kMarcaItem + std::to_string(codigo));
-    m.Gravalog("LOG SQL: " + m.qaux.Text());
-    m.qaux.ExecSQL();
-}
+// The most items one online mark lists, so that its text stays far below any server's packet
+// size (about 20 bytes an item).
+constexpr std::size_t kItensPorMarca = 1000;
 
 // Items of products served at the store's non-printing counter count as made and handed over
 // the moment they are ordered. The store's counter is read afresh for every item, since the
@@ -153,18 +151,6 @@ void LembraPedido(TcadMonitorCozimar& m, const TcadMonitorCozimar::PedidoOnline&
     }
 }
 
-// True when the open selection holds an item of an order imported lately (no statement runs).
-bool TemItemDePedidoRecente(TcadMonitorCozimar& m) {
-    if (m.pedidosRecentes.empty()) return false;
-    bool achou = false;
-    for (m.qpedidoext.First(); !achou && !m.qpedidoext.Eof(); m.qpedidoext.Next()) {
-        const auto& cod = m.qpedidoext.FieldByName("cod");
-        achou = !cod.IsNull() && m.pedidosRecentes.count(cod.AsInteger()) > 0;
-    }
-    m.qpedidoext.First();
-    return achou;
-}
-
 // The online order of the selection's current row.
 TcadMonitorCozimar::PedidoOnline PedidoDaLinha(Query& item) {
     const auto& cod = item.FieldByName("cod");
@@ -175,16 +161,42 @@ TcadMonitorCozimar::PedidoOnline PedidoDaLinha(Query& item) {
 
 }  // namespace
 
+// The selection is read in pages of about `linhasPorPagina` rows, each read whole and released
+// before its items are stored. A page ends between two orders: a page that may have stopped
+// inside its last order leaves that order to the next page, and an order that fills a page
+// alone is read again whole.
 void TcadMonitorCozimar::RecebePedidos() {
     const bool retomar = retomarPedidos;
     retomarPedidos = false;
+    aMarcar_.clear();
+    itensNaFase_ = 0;
+    retomados.clear();
     try {
+        if (retomar) RetomaNaoAcertados();
+        std::optional<PedidoOnline> depois;  // the last order of the page before
+        for (bool primeira = true;; primeira = false) {
+            const PaginaPedidos pagina = LePaginaPedidos(primeira ? std::nullopt : depois);
+            if (qpedidoext.IsEmpty()) break;
+            if (retomar || TemItemDePedidoRecente(pagina)) RetomaPedidos(pagina);
+            const bool inteira = ImportaSelecao(pagina);
+            qpedidoext.Close();
+            MarcaItens();
+            if (inteira && !pagina.cheia) break;
+            if (inteira) EntrePedidos();  // a stop ends the import here, with every order whole
+            if (!inteira || (itensNaFase_ > 0 && FaseEsgotada())) {
+                // The time is over; the orders left were not searched in this cycle.
+                retomarPedidos = retomarPedidos || retomar;
+                break;
+            }
+            depois = pagina.ultimo;
+        }
         qpedidoext.Close();
-        qpedidoext.Open();
-        qpedidoext.First();
-        retomados.clear();
-        if (retomar || TemItemDePedidoRecente(*this)) RetomaPedidos();
-        ImportaSelecao();
+    } catch (const Parada&) {
+        // Every order handled is whole: its items are marked before the import ends.
+        retomarPedidos = true;
+        qpedidoext.Close();
+        MarcaItens();
+        throw;
     } catch (...) {
         // Whatever this import left unfinished, the next one searches for.
         retomarPedidos = true;
@@ -192,19 +204,70 @@ void TcadMonitorCozimar::RecebePedidos() {
     }
 }
 
-void TcadMonitorCozimar::ImportaSelecao() {
+// Opens the page of the selection that follows order `depois` (the first page without it).
+TcadMonitorCozimar::PaginaPedidos TcadMonitorCozimar::LePaginaPedidos(
+    const std::optional<PedidoOnline>& depois) {
+    const std::size_t linhas = std::max<std::size_t>(linhasPorPagina, 1);
+    qpedidoext.Close();
+    qpedidoext.SetText(consultas::PaginaPedidoExt(!depois, depois ? depois->cod : std::nullopt,
+                                                  depois ? depois->item : 0, linhas));
+    qpedidoext.Open();
+
+    PaginaPedidos pagina;
+    std::optional<PedidoOnline> anterior;  // the order before the page's last one
+    std::size_t lidas = 0;
+    for (qpedidoext.First(); !qpedidoext.Eof(); qpedidoext.Next()) {
+        const PedidoOnline pedido = PedidoDaLinha(qpedidoext);
+        if (pedido != pagina.ultimo) anterior = std::exchange(pagina.ultimo, pedido);
+        ++lidas;
+    }
+    qpedidoext.First();
+    pagina.cheia = lidas >= linhas;
+    if (!pagina.cheia) return pagina;
+    if (anterior) {
+        pagina.cauda = pagina.ultimo;
+        pagina.ultimo = anterior;
+        return pagina;
+    }
+    // One order fills the page: it is read whole, alone.
+    qpedidoext.Close();
+    qpedidoext.SetText(consultas::PedidoExtInteiro(pagina.ultimo->cod, pagina.ultimo->item));
+    qpedidoext.Open();
+    qpedidoext.First();
+    return pagina;
+}
+
+bool TcadMonitorCozimar::NaPagina(const PaginaPedidos& pagina) {
+    return !qpedidoext.Eof() && PedidoDaLinha(qpedidoext) != pagina.cauda;
+}
+
+// True when the page holds an item of an order imported lately (no statement runs).
+bool TcadMonitorCozimar::TemItemDePedidoRecente(const PaginaPedidos& pagina) {
+    if (pedidosRecentes.empty()) return false;
+    bool achou = false;
+    for (qpedidoext.First(); !achou && NaPagina(pagina); qpedidoext.Next()) {
+        const auto& cod = qpedidoext.FieldByName("cod");
+        achou = !cod.IsNull() && pedidosRecentes.count(cod.AsInteger()) > 0;
+    }
+    qpedidoext.First();
+    return achou;
+}
+
+// Imports the orders of the open page. Returns false when it stopped before the end of the page
+// because the phase's time was over.
+bool TcadMonitorCozimar::ImportaSelecao(const PaginaPedidos& pagina) {
     std::optional<PedidoOnline> atual;    // the order being imported
     std::optional<PedidoOnline> retido;   // the online order held back in this cycle, if any
     std::optional<PedidoOnline> contado;  // the last order counted in the status line
     std::vector<acerto::Item> itens;      // the amounts of the current order's stored items
-    const bool temPedidos = !qpedidoext.IsEmpty();
+    const bool temPedidos = NaPagina(pagina);
     if (temPedidos) {
         atual = PedidoDaLinha(qpedidoext);
         cod_sistema = NumeroDoPedido(*atual);
     }
 
     int64_t anterior = 0;  // the item of the previous row: several payments repeat an item
-    while (!qpedidoext.Eof()) {
+    while (NaPagina(pagina)) {
         const int64_t codigo = qpedidoext.FieldByName("codigo").AsInteger();
         const PedidoOnline pedido = PedidoDaLinha(qpedidoext);
         const bool repetido = codigo == anterior;
@@ -226,9 +289,12 @@ void TcadMonitorCozimar::ImportaSelecao() {
         }
         if (!existente.empty()) {
             // Stored already by an earlier cycle whose online mark failed: left unmarked it would
-            // be selected in every cycle. A row that repeats the item just stored and marked
-            // needs nothing more.
-            if (!repetido) MarcaSincronizado(*this, codigo);
+            // be selected in every cycle. A row that repeats the item just stored needs nothing
+            // more.
+            if (!repetido) {
+                aMarcar_.push_back({codigo, pedido});
+                ++itensNaFase_;
+            }
             qpedidoext.Next();
             continue;
         }
@@ -236,6 +302,7 @@ void TcadMonitorCozimar::ImportaSelecao() {
         if (pedido != atual) {
             if (atual != retido) FechaPedidoAtual(*atual, itens);
             EntrePedidos();  // a stop ends the import here, with every order whole
+            if (itensNaFase_ > 0 && FaseEsgotada()) return false;
             cod_sistema = NumeroDoPedido(pedido);
             itens.clear();
         }
@@ -256,11 +323,46 @@ void TcadMonitorCozimar::ImportaSelecao() {
     }
 
     if (temPedidos && atual != retido) FechaPedidoAtual(*atual, itens);
-    qpedidoext.Close();
+    return true;
+}
+
+// Marks online the items in `aMarcar_`, many in one statement. The log shows each item's mark
+// as it would run alone, before the statement that marks them runs. When the online table
+// refuses one of them (a rule of the site), they are marked one by one, so that only that one
+// stays pending, and its order is reported.
+void TcadMonitorCozimar::MarcaItens() {
+    for (std::size_t de = 0; de < aMarcar_.size(); de += kItensPorMarca) {
+        const std::size_t ate = std::min(aMarcar_.size(), de + kItensPorMarca);
+        std::string lista;
+        for (std::size_t i = de; i < ate; ++i) {
+            const std::string codigo = std::to_string(aMarcar_[i].codigo);
+            Gravalog("LOG SQL: " + consultas::kMarcaItem + codigo + "\r\n");
+            lista += (lista.empty() ? "" : ", ") + codigo;
+        }
+        qaux.Close();
+        qaux.SetText(consultas::kMarcaItens + lista + ")");
+        try {
+            qaux.ExecSQL();
+            continue;
+        } catch (const std::exception& erro) {
+            if (!platform::IsRowDataError(erro)) throw;
+        }
+        for (std::size_t i = de; i < ate; ++i) {
+            qaux.Close();
+            qaux.SetText(consultas::kMarcaItem + std::to_string(aMarcar_[i].codigo));
+            try {
+                qaux.ExecSQL();
+            } catch (const std::exception& erro) {
+                if (!platform::IsRowDataError(erro)) throw;
+                RetemPedido(aMarcar_[i].pedido, aMarcar_[i].codigo, erro.what());
+            }
+        }
+    }
+    aMarcar_.clear();
 }
 
 // Stores the current row of the selection under `cod_sistema`, adds its amounts to `itens` and
-// marks it online. `novoPedido` when it is the first item of its order this cycle stores.
+// lists it for its online mark. `novoPedido` when it is the first item of its order this cycle stores.
 void TcadMonitorCozimar::ImportaItem(int64_t codigo, bool novoPedido, const PedidoOnline& pedido,
                                      std::vector<acerto::Item>& itens) {
     ProcessaMensagens();
@@ -286,7 +388,8 @@ void TcadMonitorCozimar::ImportaItem(int64_t codigo, bool novoPedido, const Pedi
         LembraPedido(*this, pedido);
     }
     ++resumo.itens;
-    MarcaSincronizado(*this, codigo);
+    aMarcar_.push_back({codigo, pedido});
+    ++itensNaFase_;
 }
 
 // The number for the items of online order `pedido`: the one its stored items already carry

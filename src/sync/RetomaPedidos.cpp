@@ -14,6 +14,13 @@
 // there from its online items; an order of the second kind is settled here. Orders with no
 // item stored are new and take the normal road. An item without an order code is an order of
 // its own: it can only be of the second kind, and is settled over itself.
+//
+// Both searches go a page at a time, so that a backlog never has to be held whole: the first
+// kind in the page being imported, which holds every pending item of its orders, the second
+// kind in pages of the unsettled local items. The online marks of a page go out once its items
+// are stored, so an import that ends in between leaves items stored and still pending: their
+// orders are of one of the two kinds, and the import loop marks those items when it finds them
+// stored.
 
 #include <algorithm>
 #include <cstdint>
@@ -66,49 +73,70 @@ std::pair<TcadMonitorCozimar::PedidoOnline, acerto::Item> ItemOnline(Query& q) {
 
 }  // namespace
 
-void TcadMonitorCozimar::RetomaPedidos() {
-    // The online orders to look at: those with items pending now (read from the selection
-    // already open, without a statement) ...
+// The orders with items pending in the page being imported (read from the page already open,
+// without a statement). A page holds every pending item of its orders.
+void TcadMonitorCozimar::RetomaPedidos(const PaginaPedidos& pagina) {
     std::set<int64_t> pedidos;
-    std::set<int64_t> pendentes;
-    for (qpedidoext.First(); !qpedidoext.Eof(); qpedidoext.Next()) {
+    for (qpedidoext.First(); NaPagina(pagina); qpedidoext.Next()) {
         const auto& cod = qpedidoext.FieldByName("cod");
         if (!cod.IsNull()) pedidos.insert(cod.AsInteger());
-        pendentes.insert(qpedidoext.FieldByName("codigo").AsInteger());
     }
     qpedidoext.First();
+    RetomaItens(std::vector<int64_t>(pedidos.begin(), pedidos.end()), {});
+}
 
-    // ... and those of local items the import wrote but never settled; an item without an
-    // order code is its whole order already.
-    std::vector<int64_t> naoAcertados;
-    qretoma.Close();
-    qretoma.SetText(consultas::kNaoAcertados);
-    qretoma.Open();
-    for (qretoma.First(); !qretoma.Eof(); qretoma.Next())
-        naoAcertados.push_back(qretoma.FieldByIndex(0).AsInteger());
-    qretoma.Close();
+// The orders of local items the import wrote but never settled, a page of them at a time.
+void TcadMonitorCozimar::RetomaNaoAcertados() {
+    const std::size_t linhas = std::max<std::size_t>(linhasPorPagina, 1);
+    std::optional<int64_t> depois;  // the last item of the page before
+    for (;;) {
+        std::vector<int64_t> naoAcertados;
+        qretoma.Close();
+        qretoma.SetText(consultas::kNaoAcertados +
+                        (depois ? " and id_integracao > " + std::to_string(*depois) : "") +
+                        consultas::kPaginaNaoAcertados + std::to_string(linhas));
+        qretoma.Open();
+        for (qretoma.First(); !qretoma.Eof(); qretoma.Next())
+            naoAcertados.push_back(qretoma.FieldByIndex(0).AsInteger());
+        qretoma.Close();
+        if (!naoAcertados.empty()) RetomaItens({}, naoAcertados);
+        if (naoAcertados.size() < linhas) return;
+        depois = naoAcertados.back();
+    }
+}
+
+// Looks at the online orders `pedidos` and those of the online items `avulsos` (an item without
+// an order code is its whole order already): an order with items stored and others pending
+// goes to `retomados` for the import loop, one stored whole is settled here.
+void TcadMonitorCozimar::RetomaItens(const std::vector<int64_t>& pedidos,
+                                     const std::vector<int64_t>& avulsos) {
+    std::set<int64_t> todos(pedidos.begin(), pedidos.end());
     // Every online item of those orders, in item order, which is the order the settlement
     // takes the change-for amount and the fee from.
     std::map<PedidoOnline, std::vector<acerto::Item>> itens;
     std::map<PedidoOnline, std::vector<int64_t>> codigosDoPedido;
+    std::set<int64_t> pendentes;
     std::vector<int64_t> codigos;
-    ConsultaEmLotes(qretomaext, consultas::kItensOnlinePorItem, naoAcertados, ")", [&](Query& q) {
+    auto guarda = [&](Query& q, const PedidoOnline& pedido, const acerto::Item& item) {
+        const int64_t codigo = q.FieldByName("codigo").AsInteger();
+        itens[pedido].push_back(item);
+        codigosDoPedido[pedido].push_back(codigo);
+        codigos.push_back(codigo);
+        if (q.FieldByName("sincronizado").AsString() == "N") pendentes.insert(codigo);
+    };
+    ConsultaEmLotes(qretomaext, consultas::kItensOnlinePorItem, avulsos, ")", [&](Query& q) {
         auto [pedido, item] = ItemOnline(q);
         if (pedido.cod) {
-            pedidos.insert(*pedido.cod);
+            todos.insert(*pedido.cod);
             return;
         }
-        itens[pedido].push_back(item);
-        codigosDoPedido[pedido].push_back(pedido.item);
-        codigos.push_back(pedido.item);
+        guarda(q, pedido, item);
     });
     ConsultaEmLotes(qretomaext, consultas::kItensOnlinePorPedido,
-                    std::vector<int64_t>(pedidos.begin(), pedidos.end()),
+                    std::vector<int64_t>(todos.begin(), todos.end()),
                     consultas::kOrdemDosItensOnline, [&](Query& q) {
                         auto [pedido, item] = ItemOnline(q);
-                        itens[pedido].push_back(item);
-                        codigosDoPedido[pedido].push_back(q.FieldByName("codigo").AsInteger());
-                        codigos.push_back(q.FieldByName("codigo").AsInteger());
+                        guarda(q, pedido, item);
                     });
     if (itens.empty()) return;
 

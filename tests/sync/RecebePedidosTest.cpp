@@ -100,9 +100,10 @@ TEST_F(RecebePedidosTest, NumbersEachOrderSettlesItAndLogsEveryItemInOrder) {
     EXPECT_EQ(Locais("cod, receber, troco"),
               (std::vector<std::string>{"11|42|50|2.5", "12|42|50|2.5", "13|43|20|0"}));
     EXPECT_EQ(PendentesOnline(), "0");
+    // The items of a page are marked together once stored, each mark logged as it reads alone.
     EXPECT_EQ(m.Log(), (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", "RECEBENDO PEDIDO 11",
-                                                 Marca(11), "RECEBENDO PEDIDO 12", Marca(12),
-                                                 "RECEBENDO PEDIDO 13", Marca(13)}));
+                                                 "RECEBENDO PEDIDO 12", "RECEBENDO PEDIDO 13",
+                                                 Marca(11), Marca(12), Marca(13)}));
 }
 
 TEST_F(RecebePedidosTest, CopiesEveryColumnOfTheOnlineItem) {
@@ -242,7 +243,7 @@ TEST_F(RecebePedidosTest, ItemWithTwoPaymentRowsIsStoredAndCountedOnce) {
     EXPECT_EQ(PendentesOnline(), "0");
     // The second reading of item 11 finds it stored and marked already.
     EXPECT_EQ(m.Log(), (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", "RECEBENDO PEDIDO 11",
-                                                 Marca(11), "RECEBENDO PEDIDO 12", Marca(12)}));
+                                                 "RECEBENDO PEDIDO 12", Marca(11), Marca(12)}));
 }
 
 TEST_F(RecebePedidosTest, OrderPartlyStoredByAnEarlierImportIsCompletedUnderItsNumber) {
@@ -261,8 +262,8 @@ TEST_F(RecebePedidosTest, OrderPartlyStoredByAnEarlierImportIsCompletedUnderItsN
               (std::vector<std::string>{"11|900|47.5|0", "12|900|47.5|0"}));
     EXPECT_TRUE(Numeros().empty());
     EXPECT_EQ(PendentesOnline(), "0");
-    EXPECT_EQ(m.Log(), (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", Marca(11),
-                                                 "RECEBENDO PEDIDO 12", Marca(12)}));
+    EXPECT_EQ(m.Log(), (std::vector<std::string>{"TIMER CNFIGURADO PARA 0", "RECEBENDO PEDIDO 12",
+                                                 Marca(11), Marca(12)}));
 
     // Finished, it costs nothing in later cycles.
     Recebe();
