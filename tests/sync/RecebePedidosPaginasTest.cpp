@@ -162,6 +162,23 @@ TEST(RecebePedidosPaginasTest, OutOfTimeTheImportStopsBetweenOrdersAndTheNextCyc
     ExpectPedidosInteiros(t);
 }
 
+TEST(RecebePedidosPaginasTest, AStopEndsTheImportAfterAWholeOrderWithItsItemsMarked) {
+    teste::ModuloTeste m;
+    for (int codigo : {11, 12}) ItemOnline(m.online, codigo, "500");
+    ItemOnline(m.online, 13, "501");
+    // Nothing else is pending, so the first pump of the cycle is that of item 11.
+    m.loop.Post([&] { m.loop.PostQuit(); });
+
+    m.modulo->Sincroniza();
+
+    EXPECT_TRUE(m.modulo->resumo.falhas.empty());
+
+    EXPECT_EQ(m.online.Linhas("select codigo, sincronizado from items_atendimento order by 1"),
+              (std::vector<std::string>{"11|S", "12|S", "13|N"}));
+    EXPECT_EQ(m.local.Linhas("select id_integracao, receber from items_atendimento order by 1"),
+              (std::vector<std::string>{"11|20", "12|20"}));
+}
+
 TEST(RecebePedidosPaginasTest, MarkTheSiteRefusesForOneItemLeavesOnlyThatItemPending) {
     teste::ModuloTeste m;
     m.online.Executa(
