@@ -174,8 +174,8 @@ void TcadMonitorCozimar::RecebePedidos() {
     try {
         if (retomar) RetomaNaoAcertados();
         std::optional<PedidoOnline> depois;  // the last order of the page before
-        for (bool primeira = true;; primeira = false) {
-            const PaginaPedidos pagina = LePaginaPedidos(primeira ? std::nullopt : depois);
+        for (;;) {
+            const PaginaPedidos pagina = LePaginaPedidos(depois);
             if (qpedidoext.IsEmpty()) break;
             if (retomar || TemItemDePedidoRecente(pagina)) RetomaPedidos(pagina);
             const bool inteira = ImportaSelecao(pagina);
