@@ -40,7 +40,7 @@ extern const std::string kUsuarioExt;     // qusuarioext
 extern const std::string kClienteDoCadastro;  // qauxi: the customer of a sign-up
 extern const std::string kInsereCliente;      // query1: a new customer
 extern const std::string kClienteInserido;    // qauxi: the customer just inserted
-extern const std::string kPedidoExt;      // qpedidoext: every pending online item, in order
+extern const std::string kPedidoExt;  // qpedidoext: every pending online item, in order
 // The selection read in pages of `linhas` rows: the first page, or the one after the order
 // `cod` (or, without a code, item `item`); and one order read whole, when it fills a page alone.
 std::string PaginaPedidoExt(bool primeira, std::optional<int64_t> cod, int64_t item,

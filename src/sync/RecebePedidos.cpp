@@ -362,7 +362,8 @@ void TcadMonitorCozimar::MarcaItens() {
 }
 
 // Stores the current row of the selection under `cod_sistema`, adds its amounts to `itens` and
-// lists it for its online mark. `novoPedido` when it is the first item of its order this cycle stores.
+// lists it for its online mark. `novoPedido` when it is the first item of its order this cycle
+// stores.
 void TcadMonitorCozimar::ImportaItem(int64_t codigo, bool novoPedido, const PedidoOnline& pedido,
                                      std::vector<acerto::Item>& itens) {
     ProcessaMensagens();

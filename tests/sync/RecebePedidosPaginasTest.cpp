@@ -27,8 +27,8 @@ void ItemOnline(teste::BancoTeste& online, int codigo, const std::string& cod, i
     online.Executa(
         "insert into items_atendimento (codigo, cod, produto, nomeproduto, quantidade, valor, "
         "total, data, hora_pedido, sincronizado) values (" +
-        std::to_string(codigo) + ", " + cod + ", 100, 'Pizza', 1, " + std::to_string(total) +
-        ", " + std::to_string(total) + ", '2024-05-10', '19:30:00', '" + sincronizado + "')");
+        std::to_string(codigo) + ", " + cod + ", 100, 'Pizza', 1, " + std::to_string(total) + ", " +
+        std::to_string(total) + ", '2024-05-10', '19:30:00', '" + sincronizado + "')");
 }
 
 void ExpectPedidosInteiros(teste::ModuloTeste& m) {
@@ -93,8 +93,8 @@ TEST(RecebePedidosPaginasTest, PagesEndingInsideAnOrderImportTheSameAsOneSelecti
         std::vector<std::string> recebidos;
         for (const auto& linha : log)
             if (linha.starts_with("RECEBENDO")) recebidos.push_back(linha.substr(17));
-        EXPECT_EQ(recebidos, (std::vector<std::string>{"5", "6", "7", "11", "12", "13", "14",
-                                                       "15", "16", "17"}));
+        EXPECT_EQ(recebidos, (std::vector<std::string>{"5", "6", "7", "11", "12", "13", "14", "15",
+                                                       "16", "17"}));
     }
 }
 
@@ -125,8 +125,7 @@ TEST(RecebePedidosPaginasTest, RecoveryFindsUnfinishedOrdersInEveryPage) {
         EXPECT_EQ(m.local.Linhas("select id_integracao, cod, receber from items_atendimento "
                                  "where cod >= 900 order by id_integracao"),
                   (std::vector<std::string>{"21|900|66", "22|900|66", "23|900|66", "24|901|49",
-                                            "25|901|49", "26|902|53", "27|902|53",
-                                            "30|903|30"}));
+                                            "25|901|49", "26|902|53", "27|902|53", "30|903|30"}));
     }
 }
 
@@ -193,8 +192,7 @@ TEST(RecebePedidosPaginasTest, MarkTheSiteRefusesForOneItemLeavesOnlyThatItemPen
     EXPECT_EQ(m.online.Linhas("select codigo, sincronizado from items_atendimento order by 1"),
               (std::vector<std::string>{"11|S", "12|N", "13|S", "14|S"}));
     const auto log = m.Log();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "PEDIDO RETIDO 500 ITEM 12: pedido cancelado"),
-              1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PEDIDO RETIDO 500 ITEM 12: pedido cancelado"), 1);
     EXPECT_EQ(m.modulo->resumo.retidos, 1);
     EXPECT_TRUE(m.modulo->resumo.falhas.empty());
 
@@ -221,7 +219,8 @@ TEST(RecebePedidosPaginasTest, LinkLostBetweenStoringAndMarkingIsMadeGoodByTheNe
     };
     // The marks are the last statement of an import of one page.
     const int64_t marca = StatementsOfImport(prepara);
-    for (ds::FaultMode modo : {ds::FaultMode::LostConnection, ds::FaultMode::LostReplyAfterCommit}) {
+    for (ds::FaultMode modo :
+         {ds::FaultMode::LostConnection, ds::FaultMode::LostReplyAfterCommit}) {
         SCOPED_TRACE(modo == ds::FaultMode::LostConnection ? "lost before" : "reply lost");
         teste::ModuloTeste m;
         prepara(m);
@@ -229,8 +228,9 @@ TEST(RecebePedidosPaginasTest, LinkLostBetweenStoringAndMarkingIsMadeGoodByTheNe
         EXPECT_ANY_THROW(m.modulo->RecebePedidos());
         const auto falha = ds::FiredSinceArm();
         ASSERT_TRUE(falha);
-        ASSERT_TRUE(falha->text.starts_with("update items_atendimento set sincronizado = \"S\" "
-                                            "where codigo in (11, 12, 13, 14, 15)"))
+        ASSERT_TRUE(
+            falha->text.starts_with("update items_atendimento set sincronizado = \"S\" "
+                                    "where codigo in (11, 12, 13, 14, 15)"))
             << falha->text;
         EXPECT_EQ(m.local.Valor("select count(*) from items_atendimento"), "5");
 
