@@ -122,7 +122,9 @@ TEST_F(AtualizaStatusClientesTest, ImportedCustomerIsPushedOnlyOnceTheErpFlagsIt
               linhas.end());
 }
 
-TEST_F(AtualizaStatusClientesTest, PassingFailureEndsTheCycleLeavingTheRestPending) {
+// A page's states travel in one statement: a failure that is not a customer's own ends the
+// cycle with the whole page pending, to be sent again.
+TEST_F(AtualizaStatusClientesTest, PassingFailureEndsTheCycleLeavingThePagePending) {
     Contas({57, 58, 59});
     m.online.Executa(
         "create trigger recusa_ativo before update on usuario for each row "
@@ -135,19 +137,15 @@ TEST_F(AtualizaStatusClientesTest, PassingFailureEndsTheCycleLeavingTheRestPendi
 
     modulo.Sincroniza();
 
-    auto linhas = SemLido(m.Log());
-    ASSERT_GE(linhas.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(linhas.end() - 3, linhas.end()),
-              (std::vector<std::string>{
-                  "LOG SQL: update usuario    set ativo = 'N' where codigo = 57\r\n",
-                  "LOG SQL: update cliente    set sincronizado = 1  where codigo = 1\r\n",
-                  "ATUALIZANDO STATUS CLIENTE. Erro: conta bloqueada"}));
-    EXPECT_EQ(Ativo(57), "N");
-    EXPECT_EQ(Ativo(58), "S");
-    EXPECT_EQ(Ativo(59), "S");
-    EXPECT_EQ(Sincronizado(1), "1");
-    EXPECT_EQ(Sincronizado(2), "N");
-    EXPECT_EQ(Sincronizado(3), "N");
+    EXPECT_EQ(Linhas(),
+              (std::vector<std::string>{"ATUALIZANDO STATUS CLIENTE. Erro: conta bloqueada"}));
+    for (int codigo : {57, 58, 59}) EXPECT_EQ(Ativo(codigo), "S") << codigo;
+    for (int codigo : {1, 2, 3}) EXPECT_EQ(Sincronizado(codigo), "N") << codigo;
+
+    m.online.Executa("drop trigger recusa_ativo");
+    modulo.Sincroniza();
+    for (int codigo : {57, 58, 59}) EXPECT_EQ(Ativo(codigo), "N") << codigo;
+    for (int codigo : {1, 2, 3}) EXPECT_EQ(Sincronizado(codigo), "1") << codigo;
 }
 
 TEST_F(AtualizaStatusClientesTest, StateTheOnlineTableRefusesIsSetAsideAndTheRestGoesOn) {

@@ -40,7 +40,8 @@ TEST(AtualizaStatusPedidosTest, PendingItemSendsItsStatusByItsOnlineCodeAndIsFla
     m.modulo->AtualizaStatusPedidos();
 
     EXPECT_EQ(m.modulo->qaux.Text(),
-              "update items_atendimento    set status = 'E' where codigo = 812\r\n");
+              "update items_atendimento set status = case codigo when 812 then 'E' end where "
+              "codigo in (812)\r\n");
     EXPECT_EQ(StatusOnline(m.online, 812), "E");
     EXPECT_EQ(StatusOnline(m.online, 813), "P");
     EXPECT_EQ(FlagLocal(m.local, 1), "I");

@@ -371,7 +371,7 @@ TEST_F(RecebeClientesTest, AccountWrittenLocallyButNotMarkedIsCompletedWithoutAD
     EXPECT_EQ(Marca(1), (Linha{"S", LocalDe(1)}));
 }
 
-TEST_F(RecebeClientesTest, RefusedThirdCustomerIsLoggedAndEndsTheCycle) {
+TEST_F(RecebeClientesTest, RefusedThirdCustomerEndsTheCycleAndThoseStoredBeforeItAreMarkedNext) {
     for (const char* gatilho : {"insert", "update"}) {
         m.local.Executa(std::string("create trigger recusa_") + gatilho + " before " + gatilho +
                         " on cliente for each row if new.razao = 'RECUSADO' then "
@@ -399,8 +399,12 @@ TEST_F(RecebeClientesTest, RefusedThirdCustomerIsLoggedAndEndsTheCycle) {
                   "LOG CLIENTE: 3 CPF : 333.333.333-33  cliente interno: ",
                   "ERRO RECEBENDO CLIENTE. Erro: 3 CPF : 333.333.333-33 cliente recusado"}));
 
-    EXPECT_EQ(Marca(1), (Linha{"S", LocalDe(1)}));
-    EXPECT_EQ(Marca(2), (Linha{"S", LocalDe(2)}));
+    // The first two are stored but their page's marks never went: like a crash between the
+    // two, the next cycle finds them by the same link and marks them, without a second customer.
+    for (int codigo : {1, 2}) {
+        EXPECT_EQ(Marca(codigo), (Linha{"N", std::nullopt}));
+        EXPECT_NE(LocalDe(codigo), std::nullopt);
+    }
     EXPECT_EQ(Marca(3), (Linha{"N", std::nullopt}));
     EXPECT_EQ(Marca(4), (Linha{"N", std::nullopt}));
     EXPECT_EQ(LocalDe(3), std::nullopt);
@@ -408,6 +412,18 @@ TEST_F(RecebeClientesTest, RefusedThirdCustomerIsLoggedAndEndsTheCycle) {
     // The state push did not run.
     EXPECT_EQ(m.local.Valor("select sincronizado from cliente where codigo = 90"), "N");
     EXPECT_EQ(m.online.Valor("select ativo from usuario where codigo = 90"), "S");
+
+    const auto antes = LocalDe(1);
+    m.online.Executa("update usuario set nome = 'Tres' where codigo = 3");
+    modulo.Sincroniza();
+    EXPECT_EQ(LocalDe(1), antes);
+    for (int codigo : {1, 2, 3, 4}) {
+        SCOPED_TRACE(codigo);
+        EXPECT_EQ(m.local.Valor("select count(*) from cliente where id_internet = " +
+                                std::to_string(codigo)),
+                  "1");
+        EXPECT_EQ(Marca(codigo), (Linha{"S", LocalDe(codigo)}));
+    }
 }
 
 TEST_F(RecebeClientesTest, DatesThatDoNotExistAreStoredEmptyAndHoldNobodyBack) {
