@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -557,6 +559,44 @@ TEST_F(RecebeClientesTest, SignUpsSetAsideOrStoredWithoutTheirDatesLetTheCycleIm
     EXPECT_EQ(m.online.Valor("select count(*) from items_atendimento where sincronizado = 'N'"),
               "0");
     EXPECT_EQ(LinhasQueComecam("RECEBENDO PEDIDO ").size(), 2u);
+}
+
+// Pages of two accounts, keyed by the online code: an account already imported in between, and
+// one the ERP refuses, which is set aside without holding its page's marks back. Each account is
+// imported once, and each page costs its read and one statement of marks.
+TEST_F(RecebeClientesTest, AccountsAreReadInPagesAndEachPageIsMarkedInOneStatement) {
+    m.local.Executa(
+        "alter table cliente add constraint cpf_valido check (cpf <> '000.000.000-00')");
+    Pendente({1, "Um", "11111111111"});
+    Pendente({2, "Dois", "22222222222"});
+    m.online.Executa("insert into usuario (codigo, sincronizado, nome) values (3, 'S', 'Tres')");
+    Pendente({4, "Zero", "00000000000"});
+    Pendente({5, "Cinco", "55555555555"});
+    Pendente({6, "Seis", "66666666666"});
+    modulo.linhasPorPagina = 2;
+    // Called outside a cycle, the phase has no start time to measure its budget from.
+    modulo.tempoPorFase = std::chrono::steady_clock::duration::max();
+    const uint64_t antes = teste::PerguntasDaSessao(modulo.con_externo);
+
+    modulo.RecebeClientes();
+
+    EXPECT_EQ(teste::PerguntasDaSessao(modulo.con_externo) - antes, 3u + 3u + 1u);
+    std::vector<std::string> importadas;
+    for (const auto& linha : LinhasQueComecam("LOG CLIENTE: "))
+        importadas.push_back(linha.substr(0, linha.find(' ', 13)));
+    EXPECT_EQ(importadas, (std::vector<std::string>{"LOG CLIENTE: 1", "LOG CLIENTE: 2",
+                                                    "LOG CLIENTE: 4", "LOG CLIENTE: 5",
+                                                    "LOG CLIENTE: 6"}));
+    EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO").size(), 1u);
+    for (int codigo : {1, 2, 5, 6}) {
+        SCOPED_TRACE(codigo);
+        EXPECT_EQ(Marca(codigo), (Linha{"S", LocalDe(codigo)}));
+    }
+    EXPECT_EQ(Marca(3), (Linha{"S", std::nullopt}));
+    EXPECT_EQ(Marca(4), (Linha{"N", std::nullopt}));
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "4");
+    EXPECT_EQ(modulo.resumo.clientes, 4);
+    EXPECT_FALSE(modulo.qusuarioext.Active());
 }
 
 }  // namespace
