@@ -335,8 +335,7 @@ std::string Pagina(const std::string& chave, std::optional<int64_t> depois, std:
 }
 
 // "(k1, k2, ...)": the keys of a page, for an "in" that lets the server reach the rows by key.
-template <typename Valor>
-std::string Codigos(const std::map<int64_t, Valor>& valores) {
+std::string Codigos(const std::map<int64_t, std::string>& valores) {
     std::string lista;
     for (const auto& [codigo, valor] : valores)
         lista += (lista.empty() ? "(" : ", ") + std::to_string(codigo);

@@ -89,6 +89,8 @@ void TcadMonitorCozimar::AtualizaStatusPedidos() {
                 qauxi.SetText(consultas::MarcaStatusItens(lidos));
                 qauxi.ExecSQL();
             } catch (const std::exception& erro) {
+                // A flag the ERP refuses: the page goes item by item too, its statuses again
+                // (the same values online), so that only the refused item is set aside.
                 if (!platform::IsRowDataError(erro)) throw;
                 for (const Item& item : pagina) enviaSo(item);
             }

@@ -356,21 +356,26 @@ TEST_F(RecebeClientesTest, NothingPendingWritesNothingAndEachRowPumpsBeforeItsWo
     EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "1");
 }
 
+// The page's marks fail after its customers are stored: the error line names the first account
+// of the page, and the next cycle finds every one by its link and marks it, without a duplicate.
 TEST_F(RecebeClientesTest, AccountWrittenLocallyButNotMarkedIsCompletedWithoutADuplicate) {
     Pendente({1, "Ana", "12345678901"});
+    Pendente({2, "Bia", "22222222222"});
     m.online.Executa(
         "create trigger recusa_marca before update on usuario for each row "
         "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'marca recusada'");
 
-    EXPECT_THROW(modulo.RecebeClientes(), std::exception);
-    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "1");
+    modulo.Sincroniza();
+    EXPECT_EQ(m.Log().back(), "ERRO RECEBENDO CLIENTE. Erro: 1 CPF : 12345678901 marca recusada");
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "2");
     EXPECT_EQ(Marca(1), (Linha{"N", std::nullopt}));
+    EXPECT_EQ(Marca(2), (Linha{"N", std::nullopt}));
 
     m.online.Executa("drop trigger recusa_marca");
-    modulo.con_externo.Disconnect();
-    modulo.RecebeClientes();
-    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "1");
+    modulo.Sincroniza();
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "2");
     EXPECT_EQ(Marca(1), (Linha{"S", LocalDe(1)}));
+    EXPECT_EQ(Marca(2), (Linha{"S", LocalDe(2)}));
 }
 
 TEST_F(RecebeClientesTest, RefusedThirdCustomerEndsTheCycleAndThoseStoredBeforeItAreMarkedNext) {
