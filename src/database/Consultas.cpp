@@ -370,8 +370,8 @@ std::string AtivoUsuarios(const std::map<int64_t, std::string>& estados) {
 }
 
 std::string StatusItens(const std::map<int64_t, std::string>& status) {
-    return "update items_atendimento set status = " + Caso("codigo", status) +
-           " where codigo in " + Codigos(status);
+    return "update items_atendimento set status = " + Caso("codigo", status) + " where codigo in " +
+           Codigos(status);
 }
 
 std::string MarcaUsuarios(const std::vector<MarcaDeUsuario>& marcas) {

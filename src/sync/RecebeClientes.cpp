@@ -100,37 +100,28 @@ void TcadMonitorCozimar::RecebeClientes() {
         qusuarioext.Open();
         std::size_t linhas = 0;
         std::vector<consultas::MarcaDeUsuario> marcas;
-        try {
-            for (qusuarioext.First(); !qusuarioext.Eof(); qusuarioext.Next()) {
-                ++linhas;
-                depois = qusuarioext.FieldByName("codigo").AsInteger();
-                ProcessaMensagens();
+        for (qusuarioext.First(); !qusuarioext.Eof(); qusuarioext.Next()) {
+            ++linhas;
+            depois = qusuarioext.FieldByName("codigo").AsInteger();
+            // A stop here leaves the page's stored customers unmarked: the next start finds
+            // them by the same link and marks them.
+            ProcessaMensagens();
 
-                try {
-                    RecebeCliente();
-                    marcas.push_back({*depois, qauxi.FieldByName("codigo").AsInteger(),
-                                      qusuarioext.FieldByName("usuario_lido").AsString()});
-                } catch (const std::exception& erro) {
-                    // Only a failure of this account's own data is set aside: it would fail
-                    // again every cycle and hold back every account and order behind it.
-                    // Whatever it had written stays: the next cycle finds its customer by CPF or
-                    // online code and takes the update path. Anything else ends the phase as
-                    // before, and the next cycle tries again.
-                    if (!platform::IsRowDataError(erro)) throw;
-                    qusuarioext.Cancel();
-                    Retem(convencoes::kClienteRetido +
-                              qusuarioext.FieldByName("codigo").AsString(),
-                          erro.what());
-                }
-            }
-        } catch (const Parada&) {
-            // A stop between two accounts: those already written are marked before it ends. The
-            // stop wins over a failed mark: the next start imports them again by the same link.
             try {
-                marca(marcas);
-            } catch (const std::exception&) {
+                RecebeCliente();
+                marcas.push_back({*depois, qauxi.FieldByName("codigo").AsInteger(),
+                                  qusuarioext.FieldByName("usuario_lido").AsString()});
+            } catch (const std::exception& erro) {
+                // Only a failure of this account's own data is set aside: it would fail again
+                // every cycle and hold back every account and order behind it. Whatever it had
+                // written stays: the next cycle finds its customer by CPF or online code and
+                // takes the update path. Anything else ends the phase as before, and the next
+                // cycle tries again.
+                if (!platform::IsRowDataError(erro)) throw;
+                qusuarioext.Cancel();
+                Retem(convencoes::kClienteRetido + qusuarioext.FieldByName("codigo").AsString(),
+                      erro.what());
             }
-            throw;
         }
         marca(marcas);
         if (linhas < linhasPorPagina || FaseEsgotada()) break;

@@ -28,17 +28,21 @@ void Semeia(teste::ModuloTeste& m, int n, int itens) {
     for (int i = 1; i <= itens; ++i) {
         const std::string virgula = i > 1 ? ", " : "";
         online += virgula + "(" + std::to_string(10000 + i) + ", 1, 'P', 'S')";
-        locais += virgula + "(" + std::to_string(i) + ", " + std::to_string(10000 + i) +
-                  ", 'E', 'A')";
+        locais +=
+            virgula + "(" + std::to_string(i) + ", " + std::to_string(10000 + i) + ", 'E', 'A')";
     }
     m.online.Executa("insert into usuario (codigo, sincronizado, nome, cpf) values " + contas);
     m.online.Executa("insert into usuario (codigo, sincronizado, ativo) values " + importadas);
     m.online.Executa("insert into items_atendimento (codigo, cod, status, sincronizado) values " +
                      online);
-    m.local.Executa("insert into cliente (codigo, opcao, id_internet, ativo, sincronizado) "
-                    "values " + clientes);
-    m.local.Executa("insert into items_atendimento (codigo, id_integracao, status, "
-                    "status_integracao) values " + locais);
+    m.local.Executa(
+        "insert into cliente (codigo, opcao, id_internet, ativo, sincronizado) "
+        "values " +
+        clientes);
+    m.local.Executa(
+        "insert into items_atendimento (codigo, id_integracao, status, "
+        "status_integracao) values " +
+        locais);
 }
 
 // What is still pending of each kind: sign-ups, customer states, item statuses.
@@ -68,8 +72,7 @@ TEST(ClientesEStatusPorPaginaTest, ACycleWithoutTimeLeftTakesOnePageOfEachAndCal
     EXPECT_FALSE(m.modulo->resumo.restante);
     EXPECT_EQ(m.online.Valor("select count(*) from usuario where ativo = 'N'"), "3");
     EXPECT_EQ(m.online.Valor("select count(*) from items_atendimento where status = 'E'"), "3");
-    EXPECT_EQ(m.local.Valor("select count(*) from cliente where id_internet between 1 and 3"),
-              "3");
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente where id_internet between 1 and 3"), "3");
 }
 
 // Online statements per row for 200 sign-ups, 200 customer states and 600 item statuses, each
@@ -98,8 +101,7 @@ TEST(ClientesEStatusPorPaginaTest, TheOnlineLinkCarriesAFewStatementsPerPageNotO
         const uint64_t enviados = teste::PerguntasDaSessao(modulo.con_externo) - antes - 1;
         const double porLinha = static_cast<double>(enviados) / fase.linhas;
         std::cout << fase.nome << ": " << fase.linhas << " rows, " << enviados
-                  << " online statements, " << porLinha << " per row, " << tempo.count()
-                  << " s\n";
+                  << " online statements, " << porLinha << " per row, " << tempo.count() << " s\n";
         EXPECT_LE(porLinha, 0.05);
     }
     EXPECT_EQ(Pendentes(m), "0 0 0");

@@ -589,9 +589,9 @@ TEST_F(RecebeClientesTest, AccountsAreReadInPagesAndEachPageIsMarkedInOneStateme
     std::vector<std::string> importadas;
     for (const auto& linha : LinhasQueComecam("LOG CLIENTE: "))
         importadas.push_back(linha.substr(0, linha.find(' ', 13)));
-    EXPECT_EQ(importadas, (std::vector<std::string>{"LOG CLIENTE: 1", "LOG CLIENTE: 2",
-                                                    "LOG CLIENTE: 4", "LOG CLIENTE: 5",
-                                                    "LOG CLIENTE: 6"}));
+    EXPECT_EQ(importadas,
+              (std::vector<std::string>{"LOG CLIENTE: 1", "LOG CLIENTE: 2", "LOG CLIENTE: 4",
+                                        "LOG CLIENTE: 5", "LOG CLIENTE: 6"}));
     EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO").size(), 1u);
     for (int codigo : {1, 2, 5, 6}) {
         SCOPED_TRACE(codigo);
