@@ -324,6 +324,75 @@ const std::string kMarcaUsuario =
     ":ultima_atualizacao where codigo = :codigo and sincronizado = 'N' and " +
     kDigestoUsuario + " = :lido";
 
+namespace {
+
+using platform::dataset::QuotedStr;
+
+// " and <chave> > <depois>" when there is a key to start after, then the order and the size.
+std::string Pagina(const std::string& chave, std::optional<int64_t> depois, std::size_t linhas) {
+    std::string texto;
+    if (depois) texto += "\r\n and " + chave + " > " + std::to_string(*depois);
+    return texto + "\r\n order by " + chave + " limit " + std::to_string(linhas);
+}
+
+// "(k1, k2, ...)": the keys of a page, for an "in" that lets the server reach the rows by key.
+std::string Codigos(const std::map<int64_t, std::string>& valores) {
+    std::string lista;
+    for (const auto& [codigo, valor] : valores)
+        lista += (lista.empty() ? "(" : ", ") + std::to_string(codigo);
+    return lista + ")";
+}
+
+// "case <chave> when k1 then 'v1' ... end": each row's own value in a statement of many rows.
+std::string Caso(const std::string& chave, const std::map<int64_t, std::string>& valores) {
+    std::string caso = "case " + chave;
+    for (const auto& [codigo, valor] : valores)
+        caso += " when " + std::to_string(codigo) + " then " + QuotedStr(valor);
+    return caso + " end";
+}
+
+}  // namespace
+
+std::string PaginaUsuarioExt(std::optional<int64_t> depois, std::size_t linhas) {
+    return kUsuarioExt + Pagina("codigo", depois, linhas);
+}
+
+std::string PaginaStatusClientes(std::optional<int64_t> depois, std::size_t linhas) {
+    return kStatusClientes + Pagina("codigo", depois, linhas);
+}
+
+std::string PaginaPedidoStatus(std::optional<int64_t> depois, std::size_t linhas) {
+    return kPedidoStatus + Pagina("i.codigo", depois, linhas);
+}
+
+std::string AtivoUsuarios(const std::map<int64_t, std::string>& estados) {
+    return "update usuario set ativo = " + Caso("codigo", estados) + " where codigo in " +
+           Codigos(estados);
+}
+
+std::string StatusItens(const std::map<int64_t, std::string>& status) {
+    return "update items_atendimento set status = " + Caso("codigo", status) + " where codigo in " +
+           Codigos(status);
+}
+
+std::string MarcaUsuarios(const std::vector<MarcaDeUsuario>& marcas) {
+    std::string cods = "case codigo";
+    std::map<int64_t, std::string> lidos;
+    for (const MarcaDeUsuario& marca : marcas) {
+        cods += " when " + std::to_string(marca.codigo) + " then " + std::to_string(marca.cod);
+        lidos[marca.codigo] = marca.lido;
+    }
+    return "update usuario set sincronizado = \"S\", cod = " + cods +
+           " end, ultima_atualizacao = :ultima_atualizacao where codigo in " + Codigos(lidos) +
+           " and sincronizado = 'N' and " + kDigestoUsuario + " = " + Caso("codigo", lidos);
+}
+
+std::string MarcaStatusItens(const std::map<int64_t, std::string>& lidos) {
+    return "update items_atendimento i set i.status_integracao = \"I\" where i.codigo in " +
+           Codigos(lidos) + " and i.status_integracao = 'A' and " + kDigestoStatus + " = " +
+           Caso("i.codigo", lidos);
+}
+
 const std::string kSelecaoPedidoExt = Linhas({
     "select items_atendimento.*, pagamento.id_pagamento, enderecos.rua, enderecos.numero,",
     "enderecos.cep, enderecos.complemento, enderecos.cidade, enderecos.bairro, u.nome as nomeclie",

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,28 @@ std::string AtivoUsuario(const std::string& ativo, int64_t idInternet);
 std::string MarcaCliente(int64_t codigo, const std::string& lido);
 // The order status push's online statement: the item's status, by its online code.
 std::string StatusItem(const std::string& status, int64_t idIntegracao);
+
+// A page of a selection read by its key: the rows after key `depois` (from the first when there
+// is none), in key order, `linhas` at most.
+std::string PaginaUsuarioExt(std::optional<int64_t> depois, std::size_t linhas);
+std::string PaginaStatusClientes(std::optional<int64_t> depois, std::size_t linhas);
+std::string PaginaPedidoStatus(std::optional<int64_t> depois, std::size_t linhas);
+
+// The writes of a page in one statement each; every list holds at least one row.
+// The online states of a page of customers, or statuses of a page of items: online code ->
+// value (each code once: a page's later row for a code is the one that stands).
+std::string AtivoUsuarios(const std::map<int64_t, std::string>& estados);
+std::string StatusItens(const std::map<int64_t, std::string>& status);
+// The customer import's marks of a page of accounts, each as kMarcaUsuario marks it; parameter
+// ultima_atualizacao.
+struct MarcaDeUsuario {
+    int64_t codigo;    // the online account
+    int64_t cod;       // its local customer
+    std::string lido;  // usuario_lido, as read
+};
+std::string MarcaUsuarios(const std::vector<MarcaDeUsuario>& marcas);
+// The "I" flags of a page of items, each as kMarcaStatus sets it: local item -> status_lido.
+std::string MarcaStatusItens(const std::map<int64_t, std::string>& lidos);
 
 // Every statement the phases run, in the order the cycle runs them, with what it needs.
 const std::vector<const Declaracao*>& Declaracoes();

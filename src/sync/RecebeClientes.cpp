@@ -1,13 +1,17 @@
 // The customer import: every pending online account is matched to a local customer by CPF or by
 // the online code it already carries, refreshed or inserted, and then marked online with the
 // local customer code, while the account still holds what was read, which is how the order
-// import later finds the customer of an order. An
+// import later finds the customer of an order. The accounts are read a page at a time; a page's
+// customers are written one by one and then its accounts are marked in one statement. An
 // account whose own data the service cannot read or the ERP refuses is set aside for the cycle,
 // still pending online, and the import goes on with the next one.
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Dados.h"
 #include "database/Consultas.h"
@@ -47,25 +51,80 @@ std::optional<platform::TDateTime> DataLegivel(const platform::dataset::Field& c
 }  // namespace
 
 void TcadMonitorCozimar::RecebeClientes() {
-    qusuarioext.Close();
-    qusuarioext.Open();
-    qusuarioext.First();
-    while (!qusuarioext.Eof()) {
-        ProcessaMensagens();
-
+    // Marks the accounts whose customers the page wrote, in one statement. Each is marked only
+    // while it still holds what was read: one the site edited meanwhile stays pending and is
+    // imported again next cycle, by the same link, and so is every account of a page whose
+    // marks never arrive. The current row is the first account marked, or the one being marked
+    // alone, which the phase's error line names.
+    auto marca = [this](const std::vector<consultas::MarcaDeUsuario>& marcas) {
+        if (marcas.empty()) return;
+        auto vaiPara = [this](int64_t codigo) {
+            while (!qusuarioext.Eof() && qusuarioext.FieldByName("codigo").AsInteger() != codigo)
+                qusuarioext.Next();
+        };
+        const auto agora = platform::Now();
+        qusuarioext.First();
+        vaiPara(marcas.front().codigo);
         try {
-            RecebeCliente();
+            qaux.SetText(consultas::MarcaUsuarios(marcas));
+            qaux.ParamByName("ultima_atualizacao").SetDateTime(agora);
+            qaux.ExecSQL();
+            resumo.clientes += static_cast<int>(marcas.size());
+            return;
         } catch (const std::exception& erro) {
-            // Only a failure of this account's own data is set aside: it would fail again every
-            // cycle and hold back every account and order behind it. Whatever it had written
-            // stays: the next cycle finds its customer by CPF or online code and takes the update
-            // path. Anything else ends the phase as before, and the next cycle tries again.
+            // A mark the online table refuses fails the whole statement: the page's marks go one
+            // by one, so that only the refused account is set aside.
             if (!platform::IsRowDataError(erro)) throw;
-            qusuarioext.Cancel();
-            Retem(convencoes::kClienteRetido + qusuarioext.FieldByName("codigo").AsString(),
-                  erro.what());
         }
-        qusuarioext.Next();
+        for (const consultas::MarcaDeUsuario& conta : marcas) {
+            vaiPara(conta.codigo);
+            try {
+                qaux.SetText(consultas::kMarcaUsuario);
+                qaux.ParamByName("cod").SetInteger(conta.cod);
+                qaux.ParamByName("ultima_atualizacao").SetDateTime(agora);
+                qaux.ParamByName("codigo").SetInteger(conta.codigo);
+                qaux.ParamByName("lido").SetString(conta.lido);
+                qaux.ExecSQL();
+                ++resumo.clientes;
+            } catch (const std::exception& erro) {
+                if (!platform::IsRowDataError(erro)) throw;
+                Retem(convencoes::kClienteRetido + std::to_string(conta.codigo), erro.what());
+            }
+        }
+    };
+
+    std::optional<int64_t> depois;
+    for (;;) {
+        qusuarioext.Close();
+        qusuarioext.SetText(consultas::PaginaUsuarioExt(depois, linhasPorPagina));
+        qusuarioext.Open();
+        std::size_t linhas = 0;
+        std::vector<consultas::MarcaDeUsuario> marcas;
+        for (qusuarioext.First(); !qusuarioext.Eof(); qusuarioext.Next()) {
+            ++linhas;
+            depois = qusuarioext.FieldByName("codigo").AsInteger();
+            // A stop here leaves the page's stored customers unmarked: the next start finds
+            // them by the same link and marks them.
+            ProcessaMensagens();
+
+            try {
+                RecebeCliente();
+                marcas.push_back({*depois, qauxi.FieldByName("codigo").AsInteger(),
+                                  qusuarioext.FieldByName("usuario_lido").AsString()});
+            } catch (const std::exception& erro) {
+                // Only a failure of this account's own data is set aside: it would fail again
+                // every cycle and hold back every account and order behind it. Whatever it had
+                // written stays: the next cycle finds its customer by CPF or online code and
+                // takes the update path. Anything else ends the phase as before, and the next
+                // cycle tries again.
+                if (!platform::IsRowDataError(erro)) throw;
+                qusuarioext.Cancel();
+                Retem(convencoes::kClienteRetido + qusuarioext.FieldByName("codigo").AsString(),
+                      erro.what());
+            }
+        }
+        marca(marcas);
+        if (linhas < linhasPorPagina || FaseEsgotada()) break;
     }
     qusuarioext.Close();
 }
@@ -127,14 +186,4 @@ void TcadMonitorCozimar::RecebeCliente() {
         qauxi.SetText(consultas::kClienteInserido + condicao);
         qauxi.Open();
     }
-
-    // Marked only while the account still holds what was read: one the site edited meanwhile
-    // stays pending and is imported again next cycle, by the same link.
-    qaux.SetText(consultas::kMarcaUsuario);
-    qaux.ParamByName("cod").SetInteger(qauxi.FieldByName("codigo").AsInteger());
-    qaux.ParamByName("ultima_atualizacao").SetDateTime(platform::Now());
-    qaux.ParamByName("codigo").SetInteger(codigo);
-    qaux.ParamByName("lido").SetString(qusuarioext.FieldByName("usuario_lido").AsString());
-    qaux.ExecSQL();
-    ++resumo.clientes;
 }

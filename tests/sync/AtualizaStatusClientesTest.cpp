@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,7 +124,9 @@ TEST_F(AtualizaStatusClientesTest, ImportedCustomerIsPushedOnlyOnceTheErpFlagsIt
               linhas.end());
 }
 
-TEST_F(AtualizaStatusClientesTest, PassingFailureEndsTheCycleLeavingTheRestPending) {
+// A page's states travel in one statement: a failure that is not a customer's own ends the
+// cycle with the whole page pending, to be sent again.
+TEST_F(AtualizaStatusClientesTest, PassingFailureEndsTheCycleLeavingThePagePending) {
     Contas({57, 58, 59});
     m.online.Executa(
         "create trigger recusa_ativo before update on usuario for each row "
@@ -135,19 +139,15 @@ TEST_F(AtualizaStatusClientesTest, PassingFailureEndsTheCycleLeavingTheRestPendi
 
     modulo.Sincroniza();
 
-    auto linhas = SemLido(m.Log());
-    ASSERT_GE(linhas.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(linhas.end() - 3, linhas.end()),
-              (std::vector<std::string>{
-                  "LOG SQL: update usuario    set ativo = 'N' where codigo = 57\r\n",
-                  "LOG SQL: update cliente    set sincronizado = 1  where codigo = 1\r\n",
-                  "ATUALIZANDO STATUS CLIENTE. Erro: conta bloqueada"}));
-    EXPECT_EQ(Ativo(57), "N");
-    EXPECT_EQ(Ativo(58), "S");
-    EXPECT_EQ(Ativo(59), "S");
-    EXPECT_EQ(Sincronizado(1), "1");
-    EXPECT_EQ(Sincronizado(2), "N");
-    EXPECT_EQ(Sincronizado(3), "N");
+    EXPECT_EQ(Linhas(),
+              (std::vector<std::string>{"ATUALIZANDO STATUS CLIENTE. Erro: conta bloqueada"}));
+    for (int codigo : {57, 58, 59}) EXPECT_EQ(Ativo(codigo), "S") << codigo;
+    for (int codigo : {1, 2, 3}) EXPECT_EQ(Sincronizado(codigo), "N") << codigo;
+
+    m.online.Executa("drop trigger recusa_ativo");
+    modulo.Sincroniza();
+    for (int codigo : {57, 58, 59}) EXPECT_EQ(Ativo(codigo), "N") << codigo;
+    for (int codigo : {1, 2, 3}) EXPECT_EQ(Sincronizado(codigo), "1") << codigo;
 }
 
 TEST_F(AtualizaStatusClientesTest, StateTheOnlineTableRefusesIsSetAsideAndTheRestGoesOn) {
@@ -180,6 +180,40 @@ TEST_F(AtualizaStatusClientesTest, StateTheOnlineTableRefusesIsSetAsideAndTheRes
     modulo.Sincroniza();
     EXPECT_EQ(Ativo(58), "N");
     EXPECT_EQ(Sincronizado(2), "1");
+}
+
+// Pages of two customers, keyed by the local customer: one not pending in between, and two
+// customers of one account in different pages, whose later one stands. Each page's states go
+// online in one statement, and each customer still has its two lines, once, in order.
+TEST_F(AtualizaStatusClientesTest, CustomersAreReadInPagesAndEachPageGoesOnlineInOneStatement) {
+    Contas({57, 58, 59});
+    Local(1, "57", "'N'");
+    Local(2, "58", "'N'");
+    Local(3, "59", "'N'", "'1'");
+    Local(4, "59", "'N'");
+    Local(5, "57", "'X'");
+    modulo.linhasPorPagina = 2;
+    // Called outside a cycle, the phase has no start time to measure its budget from.
+    modulo.tempoPorFase = std::chrono::steady_clock::duration::max();
+    const uint64_t antes = teste::PerguntasDaSessao(modulo.con_externo);
+
+    modulo.AtualizaStatusClientes();
+
+    EXPECT_EQ(teste::PerguntasDaSessao(modulo.con_externo) - antes, 2u + 1u);
+    EXPECT_EQ(Ativo(57), "X");
+    EXPECT_EQ(Ativo(58), "N");
+    EXPECT_EQ(Ativo(59), "N");
+    for (int codigo : {1, 2, 3, 4, 5}) EXPECT_EQ(Sincronizado(codigo), "1") << codigo;
+    EXPECT_EQ(Linhas(),
+              (std::vector<std::string>{
+                  "LOG SQL: update usuario    set ativo = 'N' where codigo = 57\r\n",
+                  "LOG SQL: update cliente    set sincronizado = 1  where codigo = 1\r\n",
+                  "LOG SQL: update usuario    set ativo = 'N' where codigo = 58\r\n",
+                  "LOG SQL: update cliente    set sincronizado = 1  where codigo = 2\r\n",
+                  "LOG SQL: update usuario    set ativo = 'N' where codigo = 59\r\n",
+                  "LOG SQL: update cliente    set sincronizado = 1  where codigo = 4\r\n",
+                  "LOG SQL: update usuario    set ativo = 'X' where codigo = 57\r\n",
+                  "LOG SQL: update cliente    set sincronizado = 1  where codigo = 5\r\n"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -40,7 +42,8 @@ TEST(AtualizaStatusPedidosTest, PendingItemSendsItsStatusByItsOnlineCodeAndIsFla
     m.modulo->AtualizaStatusPedidos();
 
     EXPECT_EQ(m.modulo->qaux.Text(),
-              "update items_atendimento    set status = 'E' where codigo = 812\r\n");
+              "update items_atendimento set status = case codigo when 812 then 'E' end where "
+              "codigo in (812)\r\n");
     EXPECT_EQ(StatusOnline(m.online, 812), "E");
     EXPECT_EQ(StatusOnline(m.online, 813), "P");
     EXPECT_EQ(FlagLocal(m.local, 1), "I");
@@ -132,30 +135,62 @@ TEST(AtualizaStatusPedidosTest, RefusedStatementEndsThePhaseAndTheItemStaysPendi
     }
 }
 
+// The refused status sits in the middle of a page: the page goes item by item, so only that one
+// is held back, once, and the items around it go out and are flagged.
 TEST(AtualizaStatusPedidosTest, StatusTheOnlineTableRefusesIsSetAsideAndTheRestGoesOn) {
     teste::ModuloTeste m;
     ItensOnline(m.online);
     m.online.Executa(
         "create trigger recusa before update on items_atendimento for each row "
-        "if new.codigo = 812 then signal sqlstate '23000' set message_text = 'pedido fechado'; "
+        "if new.codigo = 813 then signal sqlstate '45000' set message_text = 'pedido fechado'; "
         "end if");
     m.local.Executa(
         "insert into items_atendimento (codigo, id_integracao, status, status_integracao) "
-        "values (1, 812, 'E', 'A'), (2, 813, 'E', 'A')");
+        "values (1, 812, 'E', 'A'), (2, 813, 'E', 'A'), (3, 814, 'E', 'A')");
 
     m.modulo->AtualizaStatusPedidos();
 
-    EXPECT_EQ(m.Log().back(), "STATUS ITEM RETIDO 1: pedido fechado");
+    EXPECT_EQ(m.Log().back(), "STATUS ITEM RETIDO 2: pedido fechado");
     EXPECT_EQ(m.modulo->resumo.retidos, 1);
-    EXPECT_EQ(StatusOnline(m.online, 812), "P");
-    EXPECT_EQ(StatusOnline(m.online, 813), "E");
-    EXPECT_EQ(FlagLocal(m.local, 1), "A");
-    EXPECT_EQ(FlagLocal(m.local, 2), "I");
+    EXPECT_EQ(StatusOnline(m.online, 812), "E");
+    EXPECT_EQ(StatusOnline(m.online, 813), "P");
+    EXPECT_EQ(StatusOnline(m.online, 814), "E");
+    EXPECT_EQ(FlagLocal(m.local, 1), "I");
+    EXPECT_EQ(FlagLocal(m.local, 2), "A");
+    EXPECT_EQ(FlagLocal(m.local, 3), "I");
 
     m.online.Executa("drop trigger recusa");
     m.modulo->AtualizaStatusPedidos();
-    EXPECT_EQ(StatusOnline(m.online, 812), "E");
-    EXPECT_EQ(FlagLocal(m.local, 1), "I");
+    EXPECT_EQ(StatusOnline(m.online, 813), "E");
+    EXPECT_EQ(FlagLocal(m.local, 2), "I");
+}
+
+// Pages of two items, keyed by the local item: an item not pending in between, and two items of
+// one online item in different pages, whose later one stands as it would one after the other.
+// Each page's statuses go online in one statement.
+TEST(AtualizaStatusPedidosTest, ItemsAreReadInPagesAndEachPageGoesOnlineInOneStatement) {
+    teste::ModuloTeste m;
+    ItensOnline(m.online);
+    m.local.Executa(
+        "insert into items_atendimento (codigo, id_integracao, status, status_integracao) "
+        "values (1, 812, 'A', 'A'), (2, 813, 'B', 'A'), (3, 814, 'X', 'I'), (4, 814, 'C', 'A'),"
+        " (5, 812, 'D', 'A'), (6, 815, 'E', 'A')");
+    m.modulo->linhasPorPagina = 2;
+    // Called outside a cycle, the phase has no start time to measure its budget from.
+    m.modulo->tempoPorFase = std::chrono::steady_clock::duration::max();
+    const uint64_t antes = teste::PerguntasDaSessao(m.modulo->con_externo);
+
+    m.modulo->AtualizaStatusPedidos();
+
+    // Three pages, one statement each (and the count's own read).
+    EXPECT_EQ(teste::PerguntasDaSessao(m.modulo->con_externo) - antes, 3u + 1u);
+    EXPECT_EQ(m.online.Valor("select group_concat(status order by codigo) "
+                             "from items_atendimento"),
+              "D,B,C,E");
+    EXPECT_EQ(m.local.Valor("select group_concat(status_integracao order by codigo) "
+                            "from items_atendimento"),
+              "I,I,I,I,I,I");
+    EXPECT_FALSE(m.modulo->resumo.restante);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -354,24 +356,29 @@ TEST_F(RecebeClientesTest, NothingPendingWritesNothingAndEachRowPumpsBeforeItsWo
     EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "1");
 }
 
+// The page's marks fail after its customers are stored: the error line names the first account
+// of the page, and the next cycle finds every one by its link and marks it, without a duplicate.
 TEST_F(RecebeClientesTest, AccountWrittenLocallyButNotMarkedIsCompletedWithoutADuplicate) {
     Pendente({1, "Ana", "12345678901"});
+    Pendente({2, "Bia", "22222222222"});
     m.online.Executa(
         "create trigger recusa_marca before update on usuario for each row "
         "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'marca recusada'");
 
-    EXPECT_THROW(modulo.RecebeClientes(), std::exception);
-    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "1");
+    modulo.Sincroniza();
+    EXPECT_EQ(m.Log().back(), "ERRO RECEBENDO CLIENTE. Erro: 1 CPF : 12345678901 marca recusada");
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "2");
     EXPECT_EQ(Marca(1), (Linha{"N", std::nullopt}));
+    EXPECT_EQ(Marca(2), (Linha{"N", std::nullopt}));
 
     m.online.Executa("drop trigger recusa_marca");
-    modulo.con_externo.Disconnect();
-    modulo.RecebeClientes();
-    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "1");
+    modulo.Sincroniza();
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "2");
     EXPECT_EQ(Marca(1), (Linha{"S", LocalDe(1)}));
+    EXPECT_EQ(Marca(2), (Linha{"S", LocalDe(2)}));
 }
 
-TEST_F(RecebeClientesTest, RefusedThirdCustomerIsLoggedAndEndsTheCycle) {
+TEST_F(RecebeClientesTest, RefusedThirdCustomerEndsTheCycleAndThoseStoredBeforeItAreMarkedNext) {
     for (const char* gatilho : {"insert", "update"}) {
         m.local.Executa(std::string("create trigger recusa_") + gatilho + " before " + gatilho +
                         " on cliente for each row if new.razao = 'RECUSADO' then "
@@ -399,8 +406,12 @@ TEST_F(RecebeClientesTest, RefusedThirdCustomerIsLoggedAndEndsTheCycle) {
                   "LOG CLIENTE: 3 CPF : 333.333.333-33  cliente interno: ",
                   "ERRO RECEBENDO CLIENTE. Erro: 3 CPF : 333.333.333-33 cliente recusado"}));
 
-    EXPECT_EQ(Marca(1), (Linha{"S", LocalDe(1)}));
-    EXPECT_EQ(Marca(2), (Linha{"S", LocalDe(2)}));
+    // The first two are stored but their page's marks never went: like a crash between the
+    // two, the next cycle finds them by the same link and marks them, without a second customer.
+    for (int codigo : {1, 2}) {
+        EXPECT_EQ(Marca(codigo), (Linha{"N", std::nullopt}));
+        EXPECT_NE(LocalDe(codigo), std::nullopt);
+    }
     EXPECT_EQ(Marca(3), (Linha{"N", std::nullopt}));
     EXPECT_EQ(Marca(4), (Linha{"N", std::nullopt}));
     EXPECT_EQ(LocalDe(3), std::nullopt);
@@ -408,6 +419,18 @@ TEST_F(RecebeClientesTest, RefusedThirdCustomerIsLoggedAndEndsTheCycle) {
     // The state push did not run.
     EXPECT_EQ(m.local.Valor("select sincronizado from cliente where codigo = 90"), "N");
     EXPECT_EQ(m.online.Valor("select ativo from usuario where codigo = 90"), "S");
+
+    const auto antes = LocalDe(1);
+    m.online.Executa("update usuario set nome = 'Tres' where codigo = 3");
+    modulo.Sincroniza();
+    EXPECT_EQ(LocalDe(1), antes);
+    for (int codigo : {1, 2, 3, 4}) {
+        SCOPED_TRACE(codigo);
+        EXPECT_EQ(m.local.Valor("select count(*) from cliente where id_internet = " +
+                                std::to_string(codigo)),
+                  "1");
+        EXPECT_EQ(Marca(codigo), (Linha{"S", LocalDe(codigo)}));
+    }
 }
 
 TEST_F(RecebeClientesTest, DatesThatDoNotExistAreStoredEmptyAndHoldNobodyBack) {
@@ -541,6 +564,44 @@ TEST_F(RecebeClientesTest, SignUpsSetAsideOrStoredWithoutTheirDatesLetTheCycleIm
     EXPECT_EQ(m.online.Valor("select count(*) from items_atendimento where sincronizado = 'N'"),
               "0");
     EXPECT_EQ(LinhasQueComecam("RECEBENDO PEDIDO ").size(), 2u);
+}
+
+// Pages of two accounts, keyed by the online code: an account already imported in between, and
+// one the ERP refuses, which is set aside without holding its page's marks back. Each account is
+// imported once, and each page costs its read and one statement of marks.
+TEST_F(RecebeClientesTest, AccountsAreReadInPagesAndEachPageIsMarkedInOneStatement) {
+    m.local.Executa(
+        "alter table cliente add constraint cpf_valido check (cpf <> '000.000.000-00')");
+    Pendente({1, "Um", "11111111111"});
+    Pendente({2, "Dois", "22222222222"});
+    m.online.Executa("insert into usuario (codigo, sincronizado, nome) values (3, 'S', 'Tres')");
+    Pendente({4, "Zero", "00000000000"});
+    Pendente({5, "Cinco", "55555555555"});
+    Pendente({6, "Seis", "66666666666"});
+    modulo.linhasPorPagina = 2;
+    // Called outside a cycle, the phase has no start time to measure its budget from.
+    modulo.tempoPorFase = std::chrono::steady_clock::duration::max();
+    const uint64_t antes = teste::PerguntasDaSessao(modulo.con_externo);
+
+    modulo.RecebeClientes();
+
+    EXPECT_EQ(teste::PerguntasDaSessao(modulo.con_externo) - antes, 3u + 3u + 1u);
+    std::vector<std::string> importadas;
+    for (const auto& linha : LinhasQueComecam("LOG CLIENTE: "))
+        importadas.push_back(linha.substr(0, linha.find(' ', 13)));
+    EXPECT_EQ(importadas,
+              (std::vector<std::string>{"LOG CLIENTE: 1", "LOG CLIENTE: 2", "LOG CLIENTE: 4",
+                                        "LOG CLIENTE: 5", "LOG CLIENTE: 6"}));
+    EXPECT_EQ(LinhasQueComecam("CLIENTE RETIDO").size(), 1u);
+    for (int codigo : {1, 2, 5, 6}) {
+        SCOPED_TRACE(codigo);
+        EXPECT_EQ(Marca(codigo), (Linha{"S", LocalDe(codigo)}));
+    }
+    EXPECT_EQ(Marca(3), (Linha{"S", std::nullopt}));
+    EXPECT_EQ(Marca(4), (Linha{"N", std::nullopt}));
+    EXPECT_EQ(m.local.Valor("select count(*) from cliente"), "4");
+    EXPECT_EQ(modulo.resumo.clientes, 4);
+    EXPECT_FALSE(modulo.qusuarioext.Active());
 }
 
 }  // namespace
