@@ -148,10 +148,12 @@ const std::string kProduto = Linhas({
     "case when (t.ativa = 'S') then p.mostrarnainternet else 'N' end as mostrarnainternet,",
     kDigestoProduto + " as produto_lido,",
     "i.tabela as item_tabela, " + kDigestoItemTabela + " as item_lido",
-    // Only the products flagged themselves or through a price item, found by their flags'
-    // indexes rather than by joining every product with its prices in every cycle.
+    // Only the products of one page (kProdutosPendentes) flagged themselves or through a price
+    // item, found by their flags' indexes rather than by joining every product with its prices.
     "from (select codigo from produto where sincronizado = 'N'",
-    "      union select produto from items_tabela where sincronizado = 'N') alterados",
+    "      and codigo between :primeiro and :ultimo",
+    "      union select produto from items_tabela where sincronizado = 'N'",
+    "      and produto between :primeiro and :ultimo) alterados",
     "join produto p on p.codigo = alterados.codigo",
     "left join tabela_preco t on t.marca in (0,1,2,p.marca) and t.modelo = p.modelo",
     "left join items_tabela i on i.tabela = t.codigo and i.produto = p.codigo",
@@ -163,6 +165,22 @@ const std::string kProduto = Linhas({
     "where ( (p.sincronizado = 'N') or (i.sincronizado = 'N'))",
     "order by p.codigo, ma.codigo",
 });
+// The next page of flagged products, by code: the idle cycle's one statement of this push.
+const std::string kProdutosPendentes = Linhas({
+    "select codigo from (select codigo from produto where sincronizado = 'N' and codigo > :depois",
+    "      union select produto from items_tabela where sincronizado = 'N' and produto > :depois)",
+    "      alterados",
+    "order by codigo limit :quantos",
+});
+const Declaracao kDeclaraProdutosPendentes{
+    "qauxi",
+    &kProdutosPendentes,
+    {"product catalogue push"},
+    {{Local, "produto", "codigo:i sincronizado:t"},
+     {Local, "items_tabela", "produto:i sincronizado:t"}},
+    Ciclo,
+    {{"produto", "produto", "sincronizado"}, {"items_tabela", "items_tabela", "sincronizado"}}};
+
 const Declaracao kDeclaraProduto{
     "qproduto",
     &kProduto,
@@ -178,7 +196,7 @@ const Declaracao kDeclaraProduto{
      {Local, "modelo", "codigo:i descricao"},
      {Local, "grupo", "codigo:i descricao"},
      {Local, "subgrupo", "codigo:i descricao"}},
-    Ciclo,
+    Outro,
     {{"produto", "produto", "sincronizado"},
      {"items_tabela", "items_tabela", "sincronizado"},
      {"tabela_preco", "t", "modelo"}}};
@@ -300,6 +318,24 @@ const Declaracao kDeclaraProdutoExt{
       "multiplo:i subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t imagem "
       "ativo:t ultima_atualizacao:dt destaque_internet:t",
       true}}};
+
+// The online rows of a page of products, by code (the list and ")" follow); the first row of a
+// code and brand is the one written, as the keyed select above finds it.
+const std::string kProdutosExt = "select * from produtos where codigo in (";
+const std::string kOrdemProdutosExt = ") order by cod";
+const Declaracao kDeclaraProdutosExt{
+    "qprodutoext",
+    &kProdutosExt,
+    {"product catalogue push"},
+    {{Online, "produtos",
+      "cod:g codigo:i nome:t produto:i naocontrolanada:t controlasabor:t marca:i nomemarca:t "
+      "modelo:i nomemodelo:t tamanho:t valor1:n valor2:n valor3:n valor4:n descricao:t "
+      "multiplo:i subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t imagem "
+      "ativo:t ultima_atualizacao:dt destaque_internet:t",
+      true}},
+    Outro,
+    {},
+    "0)"};
 
 const std::string kDigestoUsuario =
     Digesto({"usuario.nome", "usuario.cpf", "usuario.telefone", "usuario.nascimento",
@@ -479,7 +515,9 @@ const std::vector<const Declaracao*>& Declaracoes() {
         &kDeclaraTaxaEntrega,
         &kDeclaraTaxaExt,
         &kDeclaraMarcasTaxa,
+        &kDeclaraProdutosPendentes,
         &kDeclaraProduto,
+        &kDeclaraProdutosExt,
         &kDeclaraProdutoExt,
         &kDeclaraMarcasProduto,
         &kDeclaraFotos,

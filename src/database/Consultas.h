@@ -26,12 +26,18 @@ std::string Digesto(std::initializer_list<std::string_view> colunas);
 
 extern const std::string kParametros;     // qparametros, parameter empresa
 extern const std::string kTaxaEntrega;    // qtaxaentrega
-extern const std::string kProduto;        // qproduto
+extern const std::string kProduto;        // qproduto, the rows of the products
+                                          // :primeiro to :ultimo of one page
+// The next page of flagged product codes: those after :depois, :quantos at most.
+extern const std::string kProdutosPendentes;  // qauxi
 extern const std::string kPedidoStatus;   // qpedidostatus
 extern const std::string kNumeroNota;     // qnumero_nota
 extern const std::string kParametrosExt;  // qparametrosext, parameter codigo
 extern const std::string kTaxaExt;        // qtaxaext, parameter bairro
 extern const std::string kProdutoExt;     // qprodutoext, parameters codigo and marca
+// qprodutoext: the online rows of a page's product codes (a list of numbers between the two).
+extern const std::string kProdutosExt;
+extern const std::string kOrdemProdutosExt;
 extern const std::string kUsuarioExt;     // qusuarioext
 // The customer import's statements on the ERP; a text that ends in "and " takes the condition
 // that finds the customer (by CPF or by online account).
