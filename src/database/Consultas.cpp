@@ -99,6 +99,12 @@ const std::string kTaxaEntrega = Linhas({
     "from bairro",
     "left outer join quadrante on quadrante.codigo = bairro.quadrante",
     "where ((bairro.sincronizado = 'N') or (quadrante.sincronizado = 'N'))",
+    // One page: the neighbourhoods without a zone first, then zone by zone, after the last one
+    // read (:comzona -1 before the first page).
+    "and (bairro.quadrante is not null, coalesce(bairro.quadrante, 0), bairro.codigo) >",
+    "    (:comzona, :quadrante, :codigo)",
+    "order by bairro.quadrante is not null, bairro.quadrante, bairro.codigo",
+    "limit :quantos",
 });
 const Declaracao kDeclaraTaxaEntrega{"qtaxaentrega",
                                      &kTaxaEntrega,
@@ -300,6 +306,16 @@ const Declaracao kDeclaraParametrosExt{
       true}}};
 
 const std::string kTaxaExt = Linhas({"select *", "from taxa_entrega", "where bairro = :bairro"});
+// The online rows of a page of neighbourhoods (the list and ")" follow).
+const std::string kTaxasExt = "select * from taxa_entrega where bairro in (";
+const Declaracao kDeclaraTaxasExt{
+    "qtaxaext",
+    &kTaxasExt,
+    {"delivery fee push"},
+    {{Online, "taxa_entrega", "bairro:i nome:t quadrante:i taxa:n ultima_atualizacao:dt", true}},
+    Outro,
+    {},
+    "0)"};
 const Declaracao kDeclaraTaxaExt{
     "qtaxaext",
     &kTaxaExt,
@@ -513,6 +529,7 @@ const std::vector<const Declaracao*>& Declaracoes() {
         &kDeclaraParametros,
         &kDeclaraParametrosExt,
         &kDeclaraTaxaEntrega,
+        &kDeclaraTaxasExt,
         &kDeclaraTaxaExt,
         &kDeclaraMarcasTaxa,
         &kDeclaraProdutosPendentes,

@@ -25,7 +25,9 @@ std::string Linhas(std::initializer_list<std::string_view> linhas);
 std::string Digesto(std::initializer_list<std::string_view> colunas);
 
 extern const std::string kParametros;     // qparametros, parameter empresa
-extern const std::string kTaxaEntrega;    // qtaxaentrega
+// qtaxaentrega: a page of :quantos neighbourhoods, those without a zone first, then by zone and
+// code, after (:comzona, :quadrante, :codigo) of the last one read.
+extern const std::string kTaxaEntrega;
 extern const std::string kProduto;        // qproduto, the rows of the products
                                           // :primeiro to :ultimo of one page
 // The next page of flagged product codes: those after :depois, :quantos at most.
@@ -34,6 +36,7 @@ extern const std::string kPedidoStatus;   // qpedidostatus
 extern const std::string kNumeroNota;     // qnumero_nota
 extern const std::string kParametrosExt;  // qparametrosext, parameter codigo
 extern const std::string kTaxaExt;        // qtaxaext, parameter bairro
+extern const std::string kTaxasExt;       // qtaxaext: a list of neighbourhoods and ")" follow
 extern const std::string kProdutoExt;     // qprodutoext, parameters codigo and marca
 // qprodutoext: the online rows of a page's product codes (a list of numbers between the two).
 extern const std::string kProdutosExt;
