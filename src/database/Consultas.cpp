@@ -220,10 +220,14 @@ const std::string kMarcaItensTabela =
 const std::string kDigestoFoto =
     Digesto({"fotos.codigo", "fotos.data", "fotos.cliente", "fotos.produto", "fotos.url"});
 
+// One page: :quantos photos after code :depois.
 const std::string kFotos = "select codigo, data, cliente, produto, url, sincronizado, " +
-                           kDigestoFoto + " as foto_lida from fotos where sincronizado = \"N\"";
+                           kDigestoFoto +
+                           " as foto_lida from fotos where sincronizado = \"N\" and codigo > "
+                           ":depois order by codigo limit :quantos";
 
 const std::string kFotoExt = "select * from fotos where codigo = :codigo";
+const std::string kFotosExt = "select * from fotos where codigo in (";
 
 const std::string kMarcaFoto =
     "update fotos set sincronizado = \"S\" where codigo = :codigo and sincronizado = \"N\" and " +

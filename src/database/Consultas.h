@@ -72,8 +72,10 @@ extern const std::string kMarcaQuadrante;  // codigo, lido (quadrante_lido)
 extern const std::string kMarcaProduto;    // codigo, lido (produto_lido)
 // Marks the product's price items that were read: `lidos` lists "tabela:item_lido" by commas.
 extern const std::string kMarcaItensTabela;  // produto, lidos
-extern const std::string kFotos;             // qfotos: the pending photos, with foto_lida
+// qfotos: a page of :quantos pending photos after code :depois, with foto_lida.
+extern const std::string kFotos;
 extern const std::string kFotoExt;           // the online photo, parameter codigo
+extern const std::string kFotosExt;          // the online photos: a list of codes and ")" follow
 extern const std::string kMarcaFoto;         // codigo, lido (foto_lida)
 extern const std::string kMarcaStatus;       // codigo, lido (status_lido)
 extern const std::string kMarcaUsuario;      // cod, ultima_atualizacao, codigo, lido
