@@ -339,18 +339,23 @@ const Declaracao kDeclaraProdutoExt{
       "ativo:t ultima_atualizacao:dt destaque_internet:t",
       true}}};
 
-// The online rows of a page of products, by code (the list and ")" follow); the first row of a
-// code and brand is the one written, as the keyed select above finds it.
-const std::string kProdutosExt = "select * from produtos where codigo in (";
+// The online rows of a page of products, by code (the list and ")" follow), with the columns
+// the push writes and the key: not the pictures, which a page of rows would hold in memory. The
+// first row of a code and brand is the one written, as the keyed select above finds it.
+const std::string kProdutosExt =
+    "select cod, codigo, nome, produto, naocontrolanada, controlasabor, marca, nomemarca, modelo, "
+    "nomemodelo, tamanho, valor1, valor2, valor3, valor4, descricao, multiplo, subgrupo, "
+    "descsubgrupo, grupo, descgrupo, mostrarnainternet, ativo, ultima_atualizacao, "
+    "destaque_internet from produtos where codigo in (";
 const std::string kOrdemProdutosExt = ") order by cod";
 const Declaracao kDeclaraProdutosExt{
-    "qprodutoext",
+    "qexterno",
     &kProdutosExt,
     {"product catalogue push"},
     {{Online, "produtos",
       "cod:g codigo:i nome:t produto:i naocontrolanada:t controlasabor:t marca:i nomemarca:t "
       "modelo:i nomemodelo:t tamanho:t valor1:n valor2:n valor3:n valor4:n descricao:t "
-      "multiplo:i subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t imagem "
+      "multiplo:i subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t "
       "ativo:t ultima_atualizacao:dt destaque_internet:t",
       true}},
     Outro,

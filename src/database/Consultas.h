@@ -38,7 +38,7 @@ extern const std::string kParametrosExt;  // qparametrosext, parameter codigo
 extern const std::string kTaxaExt;        // qtaxaext, parameter bairro
 extern const std::string kTaxasExt;       // qtaxaext: a list of neighbourhoods and ")" follow
 extern const std::string kProdutoExt;     // qprodutoext, parameters codigo and marca
-// qprodutoext: the online rows of a page's product codes (a list of numbers between the two).
+// qexterno: the online rows of a page's product codes (a list of numbers between the two).
 extern const std::string kProdutosExt;
 extern const std::string kOrdemProdutosExt;
 extern const std::string kUsuarioExt;     // qusuarioext

@@ -118,20 +118,20 @@ void TcadMonitorCozimar::EnviaProdutos() {
         std::string codigos;
         for (const ProdutoLido& produto : produtos)
             codigos += (codigos.empty() ? "" : ", ") + std::to_string(produto.codigo);
-        qprodutoext.Close();
-        qprodutoext.SetText(consultas::kProdutosExt + codigos + consultas::kOrdemProdutosExt);
-        qprodutoext.Open();
-        platform::dataset::BatchWriter lote(qprodutoext);
+        qexterno.Close();
+        qexterno.SetText(consultas::kProdutosExt + codigos + consultas::kOrdemProdutosExt);
+        qexterno.Open();
+        platform::dataset::BatchWriter lote(qexterno);
         if (!lote.CanUpdate()) return false;
 
         // The first online row of a key is the one written, as a keyed select finds it.
         std::map<Chave, std::size_t> online;
         std::size_t indice = 0;
-        for (qprodutoext.First(); !qprodutoext.Eof(); qprodutoext.Next(), ++indice) {
-            if (qprodutoext.FieldByName("codigo").IsNull() ||
-                qprodutoext.FieldByName("marca").IsNull())
+        for (qexterno.First(); !qexterno.Eof(); qexterno.Next(), ++indice) {
+            if (qexterno.FieldByName("codigo").IsNull() ||
+                qexterno.FieldByName("marca").IsNull())
                 continue;
-            online.try_emplace(ChaveDaLinha(qprodutoext), indice);
+            online.try_emplace(ChaveDaLinha(qexterno), indice);
         }
         // Rows of one key (two price tables of one brand) leave the last one's values online,
         // so only the last is written.
@@ -152,11 +152,11 @@ void TcadMonitorCozimar::EnviaProdutos() {
                 lote.Edit(existente->second);
             else
                 lote.Append();
-            Preenche(qprodutoext, qproduto);
+            Preenche(qexterno, qproduto);
             lote.Take();
         }
         lote.Flush();
-        qprodutoext.Close();
+        qexterno.Close();
         for (const ProdutoLido& produto : produtos) marca(produto);
         return true;
     };
