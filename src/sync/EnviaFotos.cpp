@@ -70,7 +70,7 @@ void TcadMonitorCozimar::EnviaFotos() {
         qauxi.ExecSQL();
     };
 
-    // The page in one select and a few writes. False, with nothing marked, when the online
+    // The page in one select and a few writes. False, with nothing written, when the online
     // table has no key to update its rows by; throws what the online table refuses.
     auto enviaEmLote = [&] {
         std::string codigos;
@@ -103,7 +103,6 @@ void TcadMonitorCozimar::EnviaFotos() {
         }
         lote.Flush();
         qexterno.Close();
-        for (qfotos.First(); !qfotos.Eof(); qfotos.Next()) marca();
         return true;
     };
 
@@ -148,7 +147,11 @@ void TcadMonitorCozimar::EnviaFotos() {
             // only that photo is set aside.
             if (!platform::IsRowDataError(erro)) throw;
         }
-        if (!enviada) enviaLinhaALinha();
+        if (enviada) {
+            for (qfotos.First(); !qfotos.Eof(); qfotos.Next()) marca();
+        } else {
+            enviaLinhaALinha();
+        }
         if (lidas < linhasPorPagina || FaseEsgotada()) break;
     }
     qfotos.Close();

@@ -112,7 +112,7 @@ void TcadMonitorCozimar::EnviaProdutos() {
         qauxi.ExecSQL();
     };
 
-    // The page in one select and a few writes. False, with nothing marked, when the online
+    // The page in one select and a few writes. False, with nothing written, when the online
     // table has no key to update its rows by; throws what the online table refuses.
     auto enviaEmLote = [&](const std::vector<ProdutoLido>& produtos) {
         std::string codigos;
@@ -157,11 +157,11 @@ void TcadMonitorCozimar::EnviaProdutos() {
         }
         lote.Flush();
         qexterno.Close();
-        for (const ProdutoLido& produto : produtos) marca(produto);
         return true;
     };
 
-    // The page row by row: each row's online row read by its key and posted.
+    // The page row by row: each row's online row read by its key and posted, and each product
+    // marked once its rows are written.
     auto enviaLinhaALinha = [&]() {
         qprodutoext.SetText(consultas::kProdutoExt);
         qproduto.First();
@@ -232,7 +232,11 @@ void TcadMonitorCozimar::EnviaProdutos() {
                 // that only its product is set aside.
                 if (!platform::IsRowDataError(erro)) throw;
             }
-            if (!enviada) enviaLinhaALinha();
+            if (enviada) {
+                for (const ProdutoLido& produto : produtos) marca(produto);
+            } else {
+                enviaLinhaALinha();
+            }
         }
         qproduto.Close();
         if (pagina.size() < linhasPorPagina || FaseEsgotada()) break;
