@@ -100,6 +100,12 @@ const std::string kTaxaEntrega = Linhas({
     "from bairro",
     "left outer join quadrante on quadrante.codigo = bairro.quadrante",
     "where ((bairro.sincronizado = 'N') or (quadrante.sincronizado = 'N'))",
+    // One page: the neighbourhoods without a zone first, then zone by zone, after the last one
+    // read (:comzona -1 before the first page).
+    "and (bairro.quadrante is not null, coalesce(bairro.quadrante, 0), bairro.codigo) >",
+    "    (:comzona, :quadrante, :codigo)",
+    "order by bairro.quadrante is not null, bairro.quadrante, bairro.codigo",
+    "limit :quantos",
 });
 const Declaracao kDeclaraTaxaEntrega{"qtaxaentrega",
                                      &kTaxaEntrega,
@@ -149,10 +155,12 @@ const std::string kProduto = Linhas({
     "case when (t.ativa = 'S') then p.mostrarnainternet else 'N' end as mostrarnainternet,",
     kDigestoProduto + " as produto_lido,",
     "i.tabela as item_tabela, " + kDigestoItemTabela + " as item_lido",
-    // Only the products flagged themselves or through a price item, found by their flags'
-    // indexes rather than by joining every product with its prices in every cycle.
+    // Only the products of one page (kProdutosPendentes) flagged themselves or through a price
+    // item, found by their flags' indexes rather than by joining every product with its prices.
     "from (select codigo from produto where sincronizado = 'N'",
-    "      union select produto from items_tabela where sincronizado = 'N') alterados",
+    "      and codigo between :primeiro and :ultimo",
+    "      union select produto from items_tabela where sincronizado = 'N'",
+    "      and produto between :primeiro and :ultimo) alterados",
     "join produto p on p.codigo = alterados.codigo",
     "left join tabela_preco t on t.marca in (0,1,2,p.marca) and t.modelo = p.modelo",
     "left join items_tabela i on i.tabela = t.codigo and i.produto = p.codigo",
@@ -164,6 +172,22 @@ const std::string kProduto = Linhas({
     "where ( (p.sincronizado = 'N') or (i.sincronizado = 'N'))",
     "order by p.codigo, ma.codigo",
 });
+// The next page of flagged products, by code: the idle cycle's one statement of this push.
+const std::string kProdutosPendentes = Linhas({
+    "select codigo from (select codigo from produto where sincronizado = 'N' and codigo > :depois",
+    "      union select produto from items_tabela where sincronizado = 'N' and produto > :depois)",
+    "      alterados",
+    "order by codigo limit :quantos",
+});
+const Declaracao kDeclaraProdutosPendentes{
+    "qauxi",
+    &kProdutosPendentes,
+    {"product catalogue push"},
+    {{Local, "produto", "codigo:i sincronizado:t"},
+     {Local, "items_tabela", "produto:i sincronizado:t"}},
+    Ciclo,
+    {{"produto", "produto", "sincronizado"}, {"items_tabela", "items_tabela", "sincronizado"}}};
+
 const Declaracao kDeclaraProduto{
     "qproduto",
     &kProduto,
@@ -179,7 +203,7 @@ const Declaracao kDeclaraProduto{
      {Local, "modelo", "codigo:i descricao"},
      {Local, "grupo", "codigo:i descricao"},
      {Local, "subgrupo", "codigo:i descricao"}},
-    Ciclo,
+    Outro,
     {{"produto", "produto", "sincronizado"},
      {"items_tabela", "items_tabela", "sincronizado"},
      {"tabela_preco", "t", "modelo"}}};
@@ -197,10 +221,14 @@ const std::string kMarcaItensTabela =
 const std::string kDigestoFoto =
     Digesto({"fotos.codigo", "fotos.data", "fotos.cliente", "fotos.produto", "fotos.url"});
 
+// One page: :quantos photos after code :depois.
 const std::string kFotos = "select codigo, data, cliente, produto, url, sincronizado, " +
-                           kDigestoFoto + " as foto_lida from fotos where sincronizado = \"N\"";
+                           kDigestoFoto +
+                           " as foto_lida from fotos where sincronizado = \"N\" and codigo > "
+                           ":depois order by codigo limit :quantos";
 
 const std::string kFotoExt = "select * from fotos where codigo = :codigo";
+const std::string kFotosExt = "select * from fotos where codigo in (";
 
 const std::string kMarcaFoto =
     "update fotos set sincronizado = \"S\" where codigo = :codigo and sincronizado = \"N\" and " +
@@ -283,6 +311,16 @@ const Declaracao kDeclaraParametrosExt{
       true}}};
 
 const std::string kTaxaExt = Linhas({"select *", "from taxa_entrega", "where bairro = :bairro"});
+// The online rows of a page of neighbourhoods (the list and ")" follow).
+const std::string kTaxasExt = "select * from taxa_entrega where bairro in (";
+const Declaracao kDeclaraTaxasExt{
+    "qtaxaext",
+    &kTaxasExt,
+    {"delivery fee push"},
+    {{Online, "taxa_entrega", "bairro:i nome:t quadrante:i taxa:n ultima_atualizacao:dt", true}},
+    Outro,
+    {},
+    "0)"};
 const Declaracao kDeclaraTaxaExt{
     "qtaxaext",
     &kTaxaExt,
@@ -301,6 +339,29 @@ const Declaracao kDeclaraProdutoExt{
       "multiplo:i subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t imagem "
       "ativo:t ultima_atualizacao:dt destaque_internet:t",
       true}}};
+
+// The online rows of a page of products, by code (the list and ")" follow), with the columns
+// the push writes and the key: not the pictures, which a page of rows would hold in memory. The
+// first row of a code and brand is the one written, as the keyed select above finds it.
+const std::string kProdutosExt =
+    "select cod, codigo, nome, produto, naocontrolanada, controlasabor, marca, nomemarca, modelo, "
+    "nomemodelo, tamanho, valor1, valor2, valor3, valor4, descricao, multiplo, subgrupo, "
+    "descsubgrupo, grupo, descgrupo, mostrarnainternet, ativo, ultima_atualizacao, "
+    "destaque_internet from produtos where codigo in (";
+const std::string kOrdemProdutosExt = ") order by cod";
+const Declaracao kDeclaraProdutosExt{
+    "qexterno",
+    &kProdutosExt,
+    {"product catalogue push"},
+    {{Online, "produtos",
+      "cod:g codigo:i nome:t produto:i naocontrolanada:t controlasabor:t marca:i nomemarca:t "
+      "modelo:i nomemodelo:t tamanho:t valor1:n valor2:n valor3:n valor4:n descricao:t "
+      "multiplo:i subgrupo:i descsubgrupo:t grupo:i descgrupo:t mostrarnainternet:t "
+      "ativo:t ultima_atualizacao:dt destaque_internet:t",
+      true}},
+    Outro,
+    {},
+    "0)"};
 
 const std::string kDigestoUsuario =
     Digesto({"usuario.nome", "usuario.cpf", "usuario.telefone", "usuario.nascimento",
@@ -569,9 +630,12 @@ const std::vector<const Declaracao*>& Declaracoes() {
         &kDeclaraParametros,
         &kDeclaraParametrosExt,
         &kDeclaraTaxaEntrega,
+        &kDeclaraTaxasExt,
         &kDeclaraTaxaExt,
         &kDeclaraMarcasTaxa,
+        &kDeclaraProdutosPendentes,
         &kDeclaraProduto,
+        &kDeclaraProdutosExt,
         &kDeclaraProdutoExt,
         &kDeclaraMarcasProduto,
         &kDeclaraFotos,

@@ -28,13 +28,22 @@ std::string Linhas(std::initializer_list<std::string_view> linhas);
 std::string Digesto(std::initializer_list<std::string_view> colunas);
 
 extern const std::string kParametros;     // qparametros, parameter empresa
-extern const std::string kTaxaEntrega;    // qtaxaentrega
-extern const std::string kProduto;        // qproduto
+// qtaxaentrega: a page of :quantos neighbourhoods, those without a zone first, then by zone and
+// code, after (:comzona, :quadrante, :codigo) of the last one read.
+extern const std::string kTaxaEntrega;
+extern const std::string kProduto;        // qproduto, the rows of the products
+                                          // :primeiro to :ultimo of one page
+// The next page of flagged product codes: those after :depois, :quantos at most.
+extern const std::string kProdutosPendentes;  // qauxi
 extern const std::string kPedidoStatus;   // qpedidostatus
 extern const std::string kNumeroNota;     // qnumero_nota
 extern const std::string kParametrosExt;  // qparametrosext, parameter codigo
 extern const std::string kTaxaExt;        // qtaxaext, parameter bairro
+extern const std::string kTaxasExt;       // qtaxaext: a list of neighbourhoods and ")" follow
 extern const std::string kProdutoExt;     // qprodutoext, parameters codigo and marca
+// qexterno: the online rows of a page's product codes (a list of numbers between the two).
+extern const std::string kProdutosExt;
+extern const std::string kOrdemProdutosExt;
 extern const std::string kUsuarioExt;     // qusuarioext
 // The customer import's statements on the ERP; a text that ends in "and " takes the condition
 // that finds the customer (by CPF or by online account).
@@ -75,8 +84,10 @@ extern const std::string kMarcaQuadrante;  // codigo, lido (quadrante_lido)
 extern const std::string kMarcaProduto;    // codigo, lido (produto_lido)
 // Marks the product's price items that were read: `lidos` lists "tabela:item_lido" by commas.
 extern const std::string kMarcaItensTabela;  // produto, lidos
-extern const std::string kFotos;             // qfotos: the pending photos, with foto_lida
+// qfotos: a page of :quantos pending photos after code :depois, with foto_lida.
+extern const std::string kFotos;
 extern const std::string kFotoExt;           // the online photo, parameter codigo
+extern const std::string kFotosExt;          // the online photos: a list of codes and ")" follow
 extern const std::string kMarcaFoto;         // codigo, lido (foto_lida)
 extern const std::string kMarcaStatus;       // codigo, lido (status_lido)
 extern const std::string kMarcaUsuario;      // cod, ultima_atualizacao, codigo, lido

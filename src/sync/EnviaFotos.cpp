@@ -2,10 +2,18 @@
 // of the same code, under whichever of its columns the online table also has, stamped, and
 // marked as sent locally once the online row is written. A photo whose own data the online table
 // refuses is set aside for the cycle, still pending, and the push goes on with the next.
+//
+// The photos go by pages, by code. The online rows of a page are read with one select and
+// written in a few statements; a page the online table refuses in part goes again row by row,
+// so that the refused photo alone is set aside.
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,6 +22,7 @@
 #include "database/Convencoes.h"
 #include "platform/CaseInsensitive.h"
 #include "platform/Exception.h"
+#include "platform/dataset/BatchWriter.h"
 #include "platform/sysutils/SysUtils.h"
 
 namespace {
@@ -28,54 +37,122 @@ platform::dataset::Field* ColunaDeMesmoNome(platform::dataset::Query& consulta,
     return nullptr;
 }
 
+// Copies the current local photo of `local` into the online row being edited, and stamps it.
+// The online table may hold fewer or more columns than the local one: only namesakes are
+// copied, and an empty value stays empty online.
+void Copia(platform::dataset::Query& local, platform::dataset::Query& online) {
+    const platform::dataset::Field& lida = local.FieldByName("foto_lida");
+    for (std::size_t i = 0; i < local.FieldCount(); ++i) {
+        const platform::dataset::Field& origem = local.FieldByIndex(i);
+        if (&origem == &lida) continue;
+        platform::dataset::Field* destino = ColunaDeMesmoNome(online, origem.FieldName());
+        if (!destino) continue;
+        if (origem.IsNull())
+            destino->Clear();
+        else
+            destino->SetString(origem.AsString());
+    }
+    online.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
+}
+
 }  // namespace
 
 void TcadMonitorCozimar::EnviaFotos() {
-    qfotos.Close();
-    qfotos.SetText(consultas::kFotos);
-    qfotos.Open();
-    qfotos.First();
-    while (!qfotos.Eof()) {
-        const platform::dataset::Field& lida = qfotos.FieldByName("foto_lida");
-        try {
-            qexterno.SetText(consultas::kFotoExt);
-            qexterno.ParamByName("codigo").SetInteger(qfotos.FieldByName("codigo").AsInteger());
-            qexterno.Open();
-            qexterno.Edit();
+    auto codigo = [this] { return qfotos.FieldByName("codigo").AsInteger(); };
 
-            // The online table may hold fewer or more columns than the local one: only namesakes
-            // are copied, and an empty value stays empty online.
-            for (std::size_t i = 0; i < qfotos.FieldCount(); ++i) {
-                const platform::dataset::Field& origem = qfotos.FieldByIndex(i);
-                if (&origem == &lida) continue;
-                platform::dataset::Field* destino = ColunaDeMesmoNome(qexterno, origem.FieldName());
-                if (!destino) continue;
-                if (origem.IsNull())
-                    destino->Clear();
-                else
-                    destino->SetString(origem.AsString());
-            }
+    // Marked only once the online row is written: a refused or failed write leaves the photo
+    // pending for the next cycle instead of losing it; and only while it still holds what was
+    // sent, so an edit made meanwhile goes next cycle.
+    auto marca = [&] {
+        qauxi.SetText(consultas::kMarcaFoto);
+        qauxi.ParamByName("codigo").SetInteger(codigo());
+        qauxi.ParamByName("lido").SetString(qfotos.FieldByName("foto_lida").AsString());
+        qauxi.ExecSQL();
+    };
 
-            qexterno.FieldByName("ultima_atualizacao").SetDateTime(platform::Now());
-            qexterno.Post();
-
-            // Marked only once the online row is written: a refused or failed write leaves the
-            // photo pending for the next cycle instead of losing it; and only while it still
-            // holds what was sent, so an edit made meanwhile goes next cycle.
-            qauxi.SetText(consultas::kMarcaFoto);
-            qauxi.ParamByName("codigo").SetInteger(qfotos.FieldByName("codigo").AsInteger());
-            qauxi.ParamByName("lido").SetString(lida.AsString());
-            qauxi.ExecSQL();
-        } catch (const std::exception& erro) {
-            // Only a refusal of this photo's own data is set aside: it would fail again every
-            // cycle and hold back every photo behind it. Anything else ends the phase.
-            if (!platform::IsRowDataError(erro)) throw;
-            qexterno.Cancel();
-            Retem(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString(),
-                  erro.what());
+    // The page in one select and a few writes. False, with nothing written, when the online
+    // table has no key to update its rows by; throws what the online table refuses.
+    auto enviaEmLote = [&] {
+        std::string codigos;
+        for (qfotos.First(); !qfotos.Eof(); qfotos.Next())
+            codigos += (codigos.empty() ? "" : ", ") + std::to_string(codigo());
+        qexterno.SetText(consultas::kFotosExt + codigos + ")");
+        qexterno.Open();
+        platform::dataset::BatchWriter lote(qexterno);
+        if (!lote.CanUpdate()) return false;
+        std::map<int64_t, std::size_t> online;
+        std::size_t indice = 0;
+        for (qexterno.First(); !qexterno.Eof(); qexterno.Next(), ++indice) {
+            if (!qexterno.FieldByName("codigo").IsNull())
+                online.try_emplace(qexterno.FieldByName("codigo").AsInteger(), indice);
         }
+        // A code read twice leaves its last copy online, so only the last is written.
+        std::map<int64_t, std::size_t> ultima;
+        indice = 0;
+        for (qfotos.First(); !qfotos.Eof(); qfotos.Next(), ++indice) ultima[codigo()] = indice;
+        indice = 0;
+        for (qfotos.First(); !qfotos.Eof(); qfotos.Next(), ++indice) {
+            if (ultima[codigo()] != indice) continue;
+            auto existente = online.find(codigo());
+            if (existente != online.end())
+                lote.Edit(existente->second);
+            else
+                lote.Append();
+            Copia(qfotos, qexterno);
+            lote.Take();
+        }
+        lote.Flush();
+        qexterno.Close();
+        return true;
+    };
 
-        qfotos.Next();
+    // The page row by row, each photo's online row read by its code and posted.
+    auto enviaLinhaALinha = [&] {
+        for (qfotos.First(); !qfotos.Eof(); qfotos.Next()) {
+            try {
+                qexterno.SetText(consultas::kFotoExt);
+                qexterno.ParamByName("codigo").SetInteger(codigo());
+                qexterno.Open();
+                qexterno.Edit();
+                Copia(qfotos, qexterno);
+                qexterno.Post();
+                marca();
+            } catch (const std::exception& erro) {
+                // Only a refusal of this photo's own data is set aside: it would fail again
+                // every cycle and hold back every photo behind it. Anything else ends the phase.
+                if (!platform::IsRowDataError(erro)) throw;
+                qexterno.Cancel();
+                Retem(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString(),
+                      erro.what());
+            }
+        }
+    };
+
+    int64_t depois = std::numeric_limits<int64_t>::min();
+    for (;;) {
+        qfotos.Close();
+        qfotos.SetText(consultas::kFotos);
+        qfotos.ParamByName("depois").SetInteger(depois);
+        qfotos.ParamByName("quantos").SetInteger(static_cast<int64_t>(linhasPorPagina));
+        qfotos.Open();
+        std::size_t lidas = 0;
+        for (qfotos.First(); !qfotos.Eof(); qfotos.Next(), ++lidas) depois = codigo();
+        if (lidas == 0) break;
+
+        bool enviada = false;
+        try {
+            enviada = enviaEmLote();
+        } catch (const std::exception& erro) {
+            // A row of the page refused for its own data: the page goes row by row, so that
+            // only that photo is set aside.
+            if (!platform::IsRowDataError(erro)) throw;
+        }
+        if (enviada) {
+            for (qfotos.First(); !qfotos.Eof(); qfotos.Next()) marca();
+        } else {
+            enviaLinhaALinha();
+        }
+        if (lidas < linhasPorPagina || FaseEsgotada()) break;
     }
     qfotos.Close();
     qexterno.Close();

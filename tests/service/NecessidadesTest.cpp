@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/Consultas.h"
@@ -209,6 +210,11 @@ TEST(NecessidadesTest, StatementsWrittenForAnIndexSelectTheSameRows) {
                          "as marca, coalesce(i.valor, 0) as valor1, p.sincronizado, "
                          "i.sincronizado\r\n");
     produtoAgora += ", i.tabela";
+    // Over one page holding every code.
+    for (auto [parametro, valor] : {std::pair{":primeiro", "-1000"}, std::pair{":ultimo", "1000"}})
+        for (auto at = produtoAgora.find(parametro); at != std::string::npos;
+             at = produtoAgora.find(parametro))
+            produtoAgora.replace(at, std::string(parametro).size(), valor);
     EXPECT_EQ(m.local.Linhas(produtoAgora), m.local.Linhas(produtoAntes));
     EXPECT_EQ(m.local.Linhas(produtoAgora).size(), 6u);
 

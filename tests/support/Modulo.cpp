@@ -52,8 +52,9 @@ void ModuloTeste::Prepara(std::map<std::string, std::string> extras, bool inicia
     ReescreveIni(std::move(extras));
     modulo = std::make_unique<TcadMonitorCozimar>(loop, pasta.string() + "/");
     // A test's cycle does all its work however slow the build (sanitizers): the ones about a
-    // phase's time per cycle set it themselves.
-    modulo->tempoPorFase = std::chrono::hours(1);
+    // phase's time per cycle set it themselves. A phase a test calls outside a cycle counts its
+    // time from the clock's origin (the machine's start), hence a century.
+    modulo->tempoPorFase = std::chrono::hours(24 * 365 * 100);
     if (iniciar && !modulo->inicializavariaveis())
         throw std::runtime_error("the module did not start against the test databases");
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -181,6 +183,44 @@ TEST(EnviaFotosTest, MissingLocalTableIsLoggedAndTheCycleGoesOnWithTheCustomerIm
         return l.rfind("LOG CLIENTE: 1 ", 0) == 0;
     }));
     EXPECT_EQ(m.online.Valor("select sincronizado from usuario where codigo = 1"), "S");
+}
+
+// Pages by code, whatever their size: a photo refused in the middle of a page is set aside alone,
+// the others, new and existing (an empty local value empties its online namesake), are written
+// with their texts escaped and marked; a push given no time stops after a page.
+TEST(EnviaFotosTest, PagesWriteEveryPhotoButTheRefusedOne) {
+    for (std::size_t porPagina : {1u, 2u, 500u}) {
+        SCOPED_TRACE("rows per page " + std::to_string(porPagina));
+        teste::ModuloTeste m;
+        m.modulo->linhasPorPagina = porPagina;
+        m.online.Executa("alter table fotos modify url varchar(255) not null");
+        m.online.Executa("insert into fotos (codigo, url, cliente) values (4, 'velha', 9)");
+        m.local.Executa(
+            "insert into fotos (codigo, url, produto, sincronizado) values "
+            "(1, 'a''b\\\\c.jpg', 1, 'N'), (2, 'S\xC3\xA3o \xC4\x89.jpg', 2, 'N'), "
+            "(3, null, 3, 'N'), (4, 'd.jpg', null, 'N'), (5, 'e.jpg', 5, 'N'), (6, 'f.jpg', 6, 'S')");
+
+        m.modulo->EnviaFotos();
+
+        EXPECT_EQ(m.online.Valor("select group_concat(codigo, ':', url, ':', coalesce(cliente, "
+                                 "'-'), ':', coalesce(produto, '-') order by codigo) from fotos"),
+                  "1:a'b\\c.jpg:-:1,2:S\xC3\xA3o ?.jpg:-:2,4:d.jpg:-:-,5:e.jpg:-:5");
+        EXPECT_EQ(m.local.Valor("select group_concat(sincronizado order by codigo separator '') "
+                                "from fotos"),
+                  "SSNSSS");
+        EXPECT_EQ(m.modulo->resumo.retidos, 1);
+    }
+
+    teste::ModuloTeste m;
+    m.modulo->linhasPorPagina = 2;
+    m.modulo->tempoPorFase = std::chrono::seconds(0);
+    m.local.Executa("insert into fotos (codigo, url, sincronizado) values "
+                    "(1, 'a', 'N'), (2, 'b', 'N'), (3, 'c', 'N')");
+    m.modulo->EnviaFotos();
+    EXPECT_EQ(m.local.Valor("select group_concat(sincronizado order by codigo separator '') "
+                            "from fotos"),
+              "SSN");
+    EXPECT_TRUE(m.modulo->resumo.restante);
 }
 
 }  // namespace

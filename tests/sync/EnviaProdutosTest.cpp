@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <exception>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "database/Consultas.h"
 #include "support/Modulo.h"
 
 namespace {
@@ -270,23 +272,21 @@ TEST(EnviaProdutosTest, NothingFlaggedWritesNothingAndNeverCallsThePump) {
     EXPECT_EQ(m.online.Valor("select count(*) from produtos"), "0");
 }
 
-TEST(EnviaProdutosTest, RefusedOnlineRowLeavesItsProductPendingForTheNextCycle) {
-    struct Caso {
-        const char* recusa;  // the trigger's condition on the product 2 row
-        int escritas;        // rows of product 2 online after the refusal (brands 0 and 2 come
-                             // before brand 7)
-    };
-    const Caso casos[] = {{"new.codigo = 2", 0}, {"new.codigo = 2 and new.marca = 7", 2}};
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.recusa);
+// A failure that is not the row's own (here a lock timeout) ends the push: the pages written
+// before it stay written and marked, the failing page stays pending whole.
+TEST(EnviaProdutosTest, FailedWriteLeavesItsPagePendingForTheNextCycle) {
+    // The trigger's condition on the product 2 rows: on its first brand or only its last.
+    for (const char* recusa : {"new.codigo = 2", "new.codigo = 2 and new.marca = 7"}) {
+        SCOPED_TRACE(recusa);
         teste::ModuloTeste m;
+        m.modulo->linhasPorPagina = 1;
         Cadastros(m.local);
         Produto(m.local, 1, "N");
         Produto(m.local, 2, "N");
         m.local.Executa("update items_tabela set sincronizado = 'N' where tabela = 107");
         m.online.Executa(std::string("create trigger recusa before insert on produtos for each "
                                      "row if ") +
-                         caso.recusa +
+                         recusa +
                          " then signal sqlstate 'HY000' set mysql_errno = 1205, message_text = "
                          "'produto recusado'; "
                          "end if");
@@ -306,8 +306,7 @@ TEST(EnviaProdutosTest, RefusedOnlineRowLeavesItsProductPendingForTheNextCycle) 
         EXPECT_EQ(Online(m.online, 1).size(), 3u);
         EXPECT_EQ(FlagProduto(m.local, 1), "S");
         EXPECT_EQ(FlagsItens(m.local, 1), "SSSS");
-        // Whatever of product 2 was written, it stays pending with its price item.
-        EXPECT_EQ(Online(m.online, 2).size(), static_cast<std::size_t>(caso.escritas));
+        EXPECT_EQ(Online(m.online, 2).size(), 0u);
         EXPECT_EQ(FlagProduto(m.local, 2), "N");
         EXPECT_EQ(FlagsItens(m.local, 2), "SSSN");
 
@@ -319,6 +318,118 @@ TEST(EnviaProdutosTest, RefusedOnlineRowLeavesItsProductPendingForTheNextCycle) 
         EXPECT_EQ(FlagProduto(m.local, 2), "S");
         EXPECT_EQ(FlagsItens(m.local, 2), "SSSS");
     }
+}
+
+// Pages of whole products, whatever their size: every product goes whole, a page whose products
+// yield no row (flagged through a price table of another model) does not end the walk, and a
+// push given no time leaves after one page with the rest pending.
+TEST(EnviaProdutosTest, PagesCarryWholeProductsUntilNothingIsLeft) {
+    for (std::size_t porPagina : {1u, 2u, 500u}) {
+        SCOPED_TRACE("rows per page " + std::to_string(porPagina));
+        teste::ModuloTeste m;
+        m.modulo->linhasPorPagina = porPagina;
+        Cadastros(m.local);
+        for (int codigo : {1, 2, 3, 5}) Produto(m.local, codigo, codigo == 2 ? "S" : "N");
+        m.local.Executa("update produto set modelo = 6 where codigo = 2");
+        m.local.Executa("update items_tabela set sincronizado = 'N' where produto = 2");
+
+        m.modulo->EnviaProdutos();
+
+        for (int codigo : {1, 3, 5}) {
+            SCOPED_TRACE(codigo);
+            EXPECT_EQ(Online(m.online, codigo).size(), 3u);
+            EXPECT_EQ(FlagProduto(m.local, codigo), "S");
+            EXPECT_EQ(FlagsItens(m.local, codigo), "SSSS");
+        }
+        EXPECT_FALSE(m.modulo->resumo.restante);
+    }
+
+    teste::ModuloTeste m;
+    m.modulo->linhasPorPagina = 1;
+    m.modulo->tempoPorFase = std::chrono::seconds(0);
+    Cadastros(m.local);
+    for (int codigo : {1, 2}) Produto(m.local, codigo, "N");
+    m.modulo->EnviaProdutos();
+    EXPECT_EQ(Online(m.online, 1).size(), 3u);
+    EXPECT_EQ(Online(m.online, 2).size(), 0u);
+    EXPECT_TRUE(m.modulo->resumo.restante);
+    m.modulo->EnviaProdutos();
+    EXPECT_EQ(Online(m.online, 2).size(), 3u);
+    EXPECT_EQ(FlagProduto(m.local, 2), "S");
+}
+
+// One page holding new rows, existing rows, a key online twice and rows sharing a key: each key
+// ends as one written row (the first found online), with the last row's values, and texts
+// travel escaped and as the online column holds them.
+TEST(EnviaProdutosTest, PageOfNewAndExistingRowsWritesEachKeyOnceWithItsLastValues) {
+    teste::ModuloTeste m;
+    Cadastros(m.local);
+    // A second price table of brand 7 and model 5: two rows of each product under key brand 7.
+    m.local.Executa("insert into tabela_preco (codigo, marca, modelo, ativa) values (108, 7, 5, 'S')");
+    for (int codigo : {1, 2}) {
+        Produto(m.local, codigo, "N");
+        m.local.Executa("insert into items_tabela (tabela, produto, valor, sincronizado) values "
+                        "(108, " + std::to_string(codigo) + ", 80.5, 'S')");
+    }
+    // A quote, a backslash, a double quote, a character Windows-1252 lacks and the euro sign.
+    m.local.Executa(
+        "update produto set nome = 'P\xC3\xA3o d''\xC3\x81gua \\\\ \"x\" \xC4\x89 \xE2\x82\xAC'");
+    // Product 1 is online under brand 0 twice and under brand 7; product 2 is new.
+    m.online.Executa(
+        "insert into produtos (cod, codigo, marca, nome, imagem) values "
+        "(600, 1, 0, 'velho', 'A'), (601, 1, 0, 'duplicado', 'B'), (700, 1, 7, 'velho', 'C')");
+
+    // The price the brand 7 key must end with: that of its row the push reads last.
+    std::string ultimoValor;
+    std::string selecao = consultas::kProduto;
+    for (auto [parametro, valor] : {std::pair{":primeiro", "1"}, std::pair{":ultimo", "2"}})
+        for (auto at = selecao.find(parametro); at != std::string::npos; at = selecao.find(parametro))
+            selecao.replace(at, std::string(parametro).size(), valor);
+    for (const auto& linha : m.local.Consulta(selecao))
+        if (linha[0] == "1" && linha[5] == "7") ultimoValor = *linha[10];
+
+    m.modulo->EnviaProdutos();
+
+    EXPECT_EQ(m.online.Valor("select group_concat(cod, ':', nome, ':', imagem order by cod) from "
+                             "produtos where codigo = 1 and cod < 1000 and marca = 0"),
+              "600:P\xC3\xA3o d'\xC3\x81gua \\ \"x\" ? \xE2\x82\xAC:A,601:duplicado:B");
+    for (int codigo : {1, 2}) {
+        SCOPED_TRACE(codigo);
+        auto linhas = Online(m.online, codigo);
+        ASSERT_EQ(linhas.size(), 3u);  // brands 0, 2 and 7 (the duplicate of brand 0 aside)
+        EXPECT_EQ(m.online.Valor("select count(*) from produtos where marca = 7 and codigo = " +
+                                 std::to_string(codigo)),
+                  "1");
+        EXPECT_EQ(linhas["2"]["nome"], "P\xC3\xA3o d'\xC3\x81gua \\ \"x\" ? \xE2\x82\xAC");
+        EXPECT_EQ(FlagProduto(m.local, codigo), "S");
+    }
+    EXPECT_EQ(m.online.Valor("select concat(imagem, ':', valor1) from produtos where cod = 700"),
+              "C:" + ultimoValor);
+}
+
+// A row the online table refuses in the middle of a page: that product alone is set aside,
+// pending; the products before and after it, new and existing, are online and marked.
+TEST(EnviaProdutosTest, RefusedRowInAPageHoldsItsProductAloneAndTheRestGoesThrough) {
+    teste::ModuloTeste m;
+    Cadastros(m.local);
+    for (int codigo : {1, 2, 3}) Produto(m.local, codigo, "N");
+    m.online.Executa("alter table produtos modify valor1 decimal(10,2)");
+    m.online.Executa("insert into produtos (cod, codigo, marca, nome) values (900, 3, 7, 'velho')");
+    m.local.Executa("update items_tabela set valor = 1e12 where produto = 2 and tabela = 102");
+
+    m.modulo->EnviaProdutos();
+
+    EXPECT_EQ(m.modulo->resumo.retidos, 1);
+    EXPECT_EQ(Online(m.online, 1).size(), 3u);
+    EXPECT_EQ(Online(m.online, 3).size(), 3u);
+    EXPECT_EQ(m.online.Valor("select nome from produtos where cod = 900"), "Produto 3");
+    EXPECT_EQ(FlagProduto(m.local, 1), "S");
+    EXPECT_EQ(FlagProduto(m.local, 3), "S");
+    EXPECT_EQ(FlagProduto(m.local, 2), "N");
+    bool linha = false;
+    for (const auto& l : m.Log())
+        linha = linha || l.starts_with("PRODUTO RETIDO 2: Out of range value for column 'valor1'");
+    EXPECT_TRUE(linha);
 }
 
 }  // namespace

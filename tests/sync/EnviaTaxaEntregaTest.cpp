@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -179,8 +181,9 @@ TEST(EnviaTaxaEntregaTest, ZoneStaysPendingUntilItsLastNeighbourhoodIsWritten) {
     m.modulo->Sincroniza();
 
     EXPECT_EQ(m.Log().back(), "ENVIANDO TABELA BAIRRO E TAXA. Erro: taxa recusada");
+    // The page's rows go in one statement, which fails whole.
     EXPECT_EQ(m.online.Valor("select group_concat(taxa order by taxa) from taxa_entrega"),
-              "5,5,7.5");
+              "5,5,5");
     // The zone stays pending, so the next cycle republishes all of its neighbourhoods.
     EXPECT_EQ(FlagQuadrante(m.local, 1), "N");
 
@@ -190,6 +193,67 @@ TEST(EnviaTaxaEntregaTest, ZoneStaysPendingUntilItsLastNeighbourhoodIsWritten) {
     EXPECT_EQ(m.online.Valor("select group_concat(taxa order by bairro) from taxa_entrega"),
               "7.5,7.5,7.5");
     EXPECT_EQ(FlagQuadrante(m.local, 1), "S");
+}
+
+// Pages of any size: neighbourhoods without a zone come each on their own and none is skipped,
+// a zone longer than a page goes whole, and a zone is marked only with all of its
+// neighbourhoods online; a push given no time stops between pages, never inside a zone.
+TEST(EnviaTaxaEntregaTest, PagesGoZoneByZoneWithoutSkippingNeighbourhoodsWithoutOne) {
+    for (std::size_t porPagina : {1u, 2u, 3u, 500u}) {
+        SCOPED_TRACE("rows per page " + std::to_string(porPagina));
+        teste::ModuloTeste m;
+        m.modulo->linhasPorPagina = porPagina;
+        m.modulo->tempoPorFase = std::chrono::seconds(0);
+        m.local.Executa(
+            "insert into quadrante (codigo, taxa, sincronizado) values (1, 7.5, 'N'), (2, 9, 'S')");
+        // Zone 4 has no row.
+        m.local.Executa(
+            "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+            "(10, 'A', 1, 'S'), (11, 'B', 1, 'S'), (12, 'C', 1, 'S'), (20, 'D', 2, 'N'), "
+            "(30, 'E', null, 'N'), (31, 'F', null, 'N'), (40, 'G', 4, 'N')");
+
+        int chamadas = 0;
+        do {
+            m.modulo->resumo.restante = false;
+            m.modulo->EnviaTaxaEntrega();
+            ++chamadas;
+            if (FlagQuadrante(m.local, 1) == "S") {
+                for (int bairro : {10, 11, 12}) EXPECT_TRUE(Online(m.online, bairro)) << bairro;
+            }
+        } while (m.modulo->resumo.restante && chamadas < 10);
+
+        EXPECT_EQ(m.online.Valor("select group_concat(bairro, ':', quadrante, ':', taxa order by "
+                                 "bairro) from taxa_entrega"),
+                  "10:1:7.5,11:1:7.5,12:1:7.5,20:2:9,30:0:0,31:0:0,40:4:0");
+        EXPECT_EQ(m.local.Valor("select concat((select group_concat(sincronizado separator '') "
+                                "from bairro), (select group_concat(sincronizado order by codigo "
+                                "separator '') from quadrante))"),
+                  "SSSSSSSSS");
+        EXPECT_LE(chamadas, porPagina == 1 ? 6 : 5);
+    }
+}
+
+// A neighbourhood refused in the middle of a page is set aside alone, with its zone pending;
+// the others, new and existing, are written (their names escaped) and marked.
+TEST(EnviaTaxaEntregaTest, RefusedNeighbourhoodInAPageHoldsItAndItsZoneAlone) {
+    teste::ModuloTeste m;
+    m.online.Executa("alter table taxa_entrega add constraint aceito check (nome <> 'Recusado')");
+    m.online.Executa("insert into taxa_entrega (bairro, nome, quadrante, taxa) values (12, 'x', 1, 5)");
+    m.local.Executa("insert into quadrante (codigo, taxa, sincronizado) values (1, 7.5, 'N'), (2, 3, 'S')");
+    m.local.Executa(
+        "insert into bairro (codigo, nome, quadrante, sincronizado) values "
+        "(10, 'D''\xC3\x81vila \\\\ \xC4\x89', 1, 'S'), (11, 'Recusado', 1, 'S'), "
+        "(12, 'S\xC3\xA3o \"Jo\xC3\xA3o\"', 1, 'S'), (20, 'Jardim', 2, 'N')");
+
+    m.modulo->EnviaTaxaEntrega();
+
+    EXPECT_EQ(Online(m.online, 10), "D'\xC3\x81vila \\ ?|1|7.5");
+    EXPECT_EQ(Online(m.online, 11), std::nullopt);
+    EXPECT_EQ(Online(m.online, 12), "S\xC3\xA3o \"Jo\xC3\xA3o\"|1|7.5");
+    EXPECT_EQ(Online(m.online, 20), "Jardim|2|3");
+    EXPECT_EQ(FlagQuadrante(m.local, 1), "N");
+    EXPECT_EQ(FlagBairro(m.local, 20), "S");
+    EXPECT_EQ(m.modulo->resumo.retidos, 1);
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ class Connection {
     // The statement objects run their statements through the *Locked operations, holding
     // mutex_ across everything that must not be split (a statement and its insert id).
     friend class Query;
+    friend class BatchWriter;
 
     // Each of these REQUIRES: mutex_ held.
     void ConnectLocked() REQUIRES(mutex_);

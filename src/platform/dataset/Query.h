@@ -79,6 +79,7 @@ class Query {
 
   private:
     friend class Field;
+    friend class BatchWriter;
     enum class State { Browse, Edit, Insert };
 
     struct Column {
