@@ -17,22 +17,33 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 offset=${MONITOR_TEST_PORT_OFFSET:-0}
 modo=${1:-import}
 
-# The executable of `commit`, Release, without the tests; prints its path.
+# The temporary worktree of a baseline build, removed however the script ends.
+tmp=""
+limpa() {
+  if [ -n "$tmp" ]; then
+    git -C "$root" worktree remove --force "$tmp/src" >/dev/null 2>&1 || true
+    rm -rf "$tmp"
+    git -C "$root" worktree prune
+  fi
+}
+trap limpa EXIT
+# Sets `outra` to the executable of commit $1, built Release without the tests (once).
 baseline() {
-  local commit dir tmp
+  local commit dir
   commit=$(git -C "$root" rev-parse --short=12 "$1^{commit}")
   dir="$root/.run/bench-base/$commit"
   if [ ! -x "$dir/MonitorPedidoCozimar" ]; then
     tmp=$(mktemp -d)
-    trap 'git -C "$root" worktree remove --force "$tmp/src" >/dev/null 2>&1 || true; rm -rf "$tmp"' EXIT
     git -C "$root" worktree add --detach "$tmp/src" "$commit" >/dev/null 2>&1
     cmake -S "$tmp/src" -B "$tmp/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMONITOR_TESTS=OFF \
       >/dev/null
     cmake --build "$tmp/build" --target MonitorPedidoCozimar -j "$(nproc)" >/dev/null
     mkdir -p "$dir"
     cp "$tmp/build/MonitorPedidoCozimar" "$dir/"
+    limpa
+    tmp=""
   fi
-  echo "$dir/MonitorPedidoCozimar"
+  outra="$dir/MonitorPedidoCozimar"
 }
 
 "$root/scripts/build.sh"
@@ -47,7 +58,7 @@ case "$modo" in
   wan)
     base=${2:-295435a}
     outra=""
-    if [ "$base" != none ]; then outra=$(baseline "$base"); fi
+    if [ "$base" != none ]; then baseline "$base"; fi
     "$root/build/monitor_bench" wan "$outra" ;;
   *) echo "usage: $0 [import | idle | backlog | wan [COMMIT | none]]" >&2; exit 2 ;;
 esac
