@@ -181,14 +181,18 @@ int BenchDoAcumulo() {
         Imprime(linhas.back());
         linhas.push_back(Pedidos(servidores, maior));
         Imprime(linhas.back());
+        // The small backlog again: on a shared machine one short run can be slowed by others,
+        // and the ratio below takes the faster of the two.
+        linhas.push_back(Pedidos(servidores, menor));
+        Imprime(linhas.back());
         linhas.push_back(Cadastros(servidores, cadastros));
         Imprime(linhas.back());
         linhas.push_back(Produtos(servidores, produtos));
         Imprime(linhas.back());
-        const double taxaMenor = linhas[0].linhas / linhas[0].medida.segundos;
-        const double taxaMaior = linhas[1].linhas / linhas[1].medida.segundos;
-        std::printf("rate(%d items) / rate(%d items): %.2f\n", linhas[1].linhas, linhas[0].linhas,
-                    taxaMaior / taxaMenor);
+        auto taxa = [](const Linha& l) { return l.linhas / l.medida.segundos; };
+        std::printf("rate(%d items) / rate(%d items): %.2f (the faster of the two small runs)\n",
+                    linhas[1].linhas, linhas[0].linhas,
+                    taxa(linhas[1]) / std::max(taxa(linhas[0]), taxa(linhas[2])));
         PedidosDuranteAPublicacao(servidores, publicacao);
         bool bom = true;
         for (const auto& l : linhas) bom = bom && l.medida.concluida && l.verificacao == "ok";
