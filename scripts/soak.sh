@@ -6,8 +6,9 @@
 # Exit status 0 when every invariant holds, 1 when any is broken, 2 when the soak itself failed.
 # With "edicoes" the ERP's staff also edit the rows the service pushes (and a few poison rows are
 # refused online): no row marked sent may differ online, nothing may stay pending unreported.
+# With "backlog" the online server holds 5,000 pending orders before the service first starts.
 #
-#   scripts/soak.sh [SECONDS [SEED [edicoes]]]
+#   scripts/soak.sh [SECONDS [SEED [edicoes] [backlog]]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"

@@ -7,8 +7,9 @@
 // customers' states and items' statuses all along (some twice within milliseconds), the site
 // edits accounts, and a few rows of each kind are poison that the online side refuses; the
 // checks then add that no row marked sent differs online and nothing pending is left unreported.
+// With "backlog" the site already holds 5,000 pending orders when the service first starts.
 //
-//   monitor_soak [seconds [seed [edicoes]]]     (scripts/soak.sh builds and runs it)
+//   monitor_soak [seconds [seed [edicoes] [backlog]]]     (scripts/soak.sh builds and runs it)
 
 #include <mysql.h>
 #include <signal.h>
@@ -43,6 +44,8 @@ using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
 
 constexpr int kClientesIniciais = 5;
+constexpr int kPedidosAcumulados = 5000;
+constexpr int kItensPorPedidoAcumulado = 3;
 constexpr int kErroChaveDuplicada = 1062;  // ER_DUP_ENTRY
 
 const Relogio::time_point kInicio = Relogio::now();
@@ -135,7 +138,10 @@ std::string Junta(const std::vector<std::string>& valores) {
 // whose commit reply was lost is recognised on its retry by the duplicate key.
 class Loja {
   public:
-    Loja(teste::Ajustes online, unsigned semente) : conexao_(std::move(online)), sorte_(semente) {
+    // Orders and items are numbered after the `pedidosAntes` orders of `itensAntes` items already
+    // on the site.
+    Loja(teste::Ajustes online, unsigned semente, int pedidosAntes, int itensAntes)
+        : conexao_(std::move(online)), sorte_(semente), pedido_(pedidosAntes), item_(itensAntes) {
         for (int c = 1; c <= kClientesIniciais; ++c) clientes_.push_back(c);
     }
 
@@ -290,7 +296,7 @@ class Loja {
     Cliente conexao_;
     std::mt19937 sorte_;
     std::vector<int> clientes_;  // online customer codes orders may name
-    int pedido_ = 0, item_ = 0, cadastro_ = 0;
+    int pedido_, item_, cadastro_ = 0;
     std::vector<std::string> rascunho_, rascunhoCadastro_;  // not yet committed
     Pendente pendente_;
 };
@@ -520,12 +526,64 @@ void DuranteImportacao(const teste::Ajustes& local, std::chrono::milliseconds li
     while (Relogio::now() < ate && ultimo() == antes) std::this_thread::sleep_for(2ms);
 }
 
+// The orders a site took while the service was away: `pedidos` orders of three items, with their
+// addresses and payments, every one pending, written in multi-row inserts. The last item carries
+// the change-for amount on every other order; a third of the orders are fetched by the customer.
+void Acumula(teste::BancoTeste& online, int pedidos) {
+    constexpr int kLinhas = 1000;
+    std::vector<std::string> enderecos, itens, pagamentos;
+    auto grava = [&](bool fim) {
+        if (!fim && itens.size() < kLinhas) return;
+        if (!enderecos.empty())
+            online.Executa(
+                "insert into enderecos (codigo, rua, numero, cep, complemento, cidade, bairro) "
+                "values " +
+                Junta(enderecos));
+        if (!itens.empty())
+            online.Executa(
+                "insert into items_atendimento (codigo, cod, usuario, endereco, produto, "
+                "nomeproduto, quantidade, valor, total, data, hora_pedido, obs, forma_pagto, "
+                "troco, taxaentrega, vembuscar, sincronizado) values " +
+                Junta(itens));
+        if (!pagamentos.empty())
+            online.Executa("insert into pagamento (pedido, id_pagamento) values " +
+                           Junta(pagamentos));
+        enderecos.clear();
+        itens.clear();
+        pagamentos.clear();
+    };
+    for (int pedido = 1; pedido <= pedidos; ++pedido) {
+        const std::string p = std::to_string(pedido);
+        const bool buscar = pedido % 3 == 0;
+        enderecos.push_back("(" + p + ", 'Rua São João " + p + "', '" + p +
+                            "', '01000-000', 'Próximo à praça', 1, " +
+                            std::to_string(1 + pedido % 30) + ")");
+        for (int i = 1; i <= kItensPorPedidoAcumulado; ++i) {
+            const int item = (pedido - 1) * kItensPorPedidoAcumulado + i;
+            const bool ultimo = i == kItensPorPedidoAcumulado;
+            const std::string total = Dinheiro(1000 * i + pedido % 500);
+            itens.push_back("(" + std::to_string(item) + ", " + p + ", " +
+                            std::to_string(1 + pedido % kClientesIniciais) + ", " + p + ", " +
+                            std::to_string(1 + item % 20) + ", 'Pizza n\\'º " +
+                            std::to_string(i) + "', 1, " + total + ", " + total +
+                            ", curdate(), '19:30:00', 'sem cebola', 1, " +
+                            (ultimo && pedido % 2 ? "100.00" : "0") + ", " +
+                            (buscar ? "0" : "7.50") + ", '" + (buscar ? "S" : "N") + "', 'N')");
+            pagamentos.push_back("(" + std::to_string(item) + ", 'pg-" + std::to_string(item) +
+                                 "-0')");
+        }
+        grava(false);
+    }
+    grava(true);
+}
+
 // One soak run: the two servers and databases, the service, the shop and what happened.
 class Ensaio {
   public:
-    Ensaio(unsigned semente, bool edicoes)
+    Ensaio(unsigned semente, bool edicoes, bool acumulo)
         : semente_(semente),
           edicoes_(edicoes),
+          acumulados_(acumulo ? kPedidosAcumulados : 0),
           sorte_(semente + 1),
           servidorLocal_("soak-local", 33171),
           servidorOnline_("soak-online", 33172),
@@ -533,7 +591,7 @@ class Ensaio {
           online_(std::make_unique<teste::BancoTeste>(servidorOnline_.servidor(), "online.sql")),
           ajustesLocal_(local_->Ajustes()),
           ajustesOnline_(online_->Ajustes()),
-          loja_(ajustesOnline_, semente) {
+          loja_(ajustesOnline_, semente, acumulados_, acumulados_ * kItensPorPedidoAcumulado) {
         local_->Executa(
             "insert into parametros (codigo, empresa, tipoatendimento) values (1, 1, 2)");
         local_->Executa(
@@ -550,6 +608,7 @@ class Ensaio {
                              ", 'Cliente " + n + "', 'S', " + n + ")");
         }
         if (edicoes_) Equipe::Prepara(*local_, *online_);
+        if (acumulados_ > 0) Acumula(*online_, acumulados_);
         auto chaves = teste::ChavesPara(*local_, *online_);
         chaves["TEMPOPEDIDOCOZIMAR"] = "200";
         chaves["EMPRESA"] = "1";
@@ -646,6 +705,9 @@ class Ensaio {
             "repeating an item, %d writes retried after a lost commit reply)\n",
             loja_.pedidos.load(), loja_.itens.load(), loja_.comTroco.load(),
             loja_.pagamentosDuplos.load(), loja_.repeticoes.load());
+        if (acumulados_ > 0)
+            std::printf("backlog:           %d orders (%d items) pending at the first start\n",
+                        acumulados_, acumulados_ * kItensPorPedidoAcumulado);
         std::printf("online sign-ups:   %d\n", loja_.cadastros.load());
         if (edicoes_) {
             std::printf("staff edits:       %d\n", equipe_.edicoes.load());
@@ -778,6 +840,7 @@ class Ensaio {
 
     const unsigned semente_;
     const bool edicoes_;
+    const int acumulados_;  // orders pending before the first start
     std::mt19937 sorte_;
     Servidor servidorLocal_, servidorOnline_;
     std::unique_ptr<teste::BancoTeste> local_, online_;  // dropped unless the run failed
@@ -802,12 +865,16 @@ int main(int argc, char** argv) {
     const int segundos = argc > 1 ? std::atoi(argv[1]) : 90;
     const unsigned semente = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                                       : std::random_device{}();
-    const bool edicoes = argc > 3 && std::string(argv[3]) == "edicoes";
-    std::printf("soak: %d s of faults, seed %u%s\n", segundos, semente,
-                edicoes ? ", staff edits" : "");
+    bool edicoes = false, acumulo = false;
+    for (int i = 3; i < argc; ++i) {
+        edicoes = edicoes || std::string(argv[i]) == "edicoes";
+        acumulo = acumulo || std::string(argv[i]) == "backlog";
+    }
+    std::printf("soak: %d s of faults, seed %u%s%s\n", segundos, semente,
+                edicoes ? ", staff edits" : "", acumulo ? ", a backlog at the first start" : "");
     bool bom = false;
     try {
-        Ensaio ensaio(semente, edicoes);
+        Ensaio ensaio(semente, edicoes, acumulo);
         ensaio.Falhas(segundos);
         ensaio.Drena();
         bom = ensaio.Resumo();

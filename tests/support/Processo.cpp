@@ -51,14 +51,15 @@ bool Aguarda(const std::function<bool()>& condicao, std::chrono::milliseconds li
     }
 }
 
-Processo::Processo(const std::string& prefixo) {
+Processo::Processo(const std::string& prefixo, const std::filesystem::path& executavel) {
     static std::atomic<int> contador{0};
     std::random_device rd;
     pasta_ = fs::temp_directory_path() /
              (prefixo + "_" + std::to_string(getpid()) + "_" + std::to_string(contador++) + "_" +
               std::to_string(rd() % 100000));
     fs::create_directories(pasta_);
-    fs::copy_file(MONITOR_EXECUTABLE, Executavel(), fs::copy_options::overwrite_existing);
+    fs::copy_file(executavel.empty() ? fs::path(MONITOR_EXECUTABLE) : executavel, Executavel(),
+                  fs::copy_options::overwrite_existing);
 
     std::string caminho = (pasta_ / "notify.sock").string();
     sockaddr_un endereco{};

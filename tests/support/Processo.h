@@ -38,8 +38,10 @@ inline Opcoes SemGerenciador(std::map<std::string, std::string> ambiente = {}) {
 
 class Processo {
   public:
-    // Copies the built executable into a new temporary folder whose name starts with `prefixo`.
-    explicit Processo(const std::string& prefixo = "monitor_processo");
+    // Copies the built executable (or `executavel`, another build of it) into a new temporary
+    // folder whose name starts with `prefixo`.
+    explicit Processo(const std::string& prefixo = "monitor_processo",
+                      const std::filesystem::path& executavel = {});
     // Kills a child still running (SIGKILL) and removes the folder.
     ~Processo();
     Processo(const Processo&) = delete;
@@ -59,6 +61,8 @@ class Processo {
                                std::chrono::milliseconds limite = 10s);
 
     void Sinal(int sinal);
+    // The running child's process id; -1 before the first start.
+    pid_t Pid() const { return filho_; }
     // True while the child has not ended.
     bool Vivo();
     // Waits for the child's exit status; after `limite` kills it (SIGKILL) and gives nullopt,
