@@ -77,6 +77,8 @@ bool Proximo(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.
 struct ItemOnline {
     std::string codigo;
     Texto cod, total, troco, taxaentrega, sincronizado;
+    // Its online order as the service keys it: an item without a code is an order of its own.
+    std::string Pedido() const { return cod ? *cod : "ITEM " + codigo; }
 };
 
 struct ItemLocal {
@@ -121,14 +123,14 @@ std::vector<std::string> InvariantesDePedidos(const Ajustes& local, const Ajuste
     std::map<std::string, std::vector<const ItemOnline*>> pedidos;  // online order -> its items
     for (const auto& item : itensOnline) {
         itens[item.codigo] = &item;
-        pedidos[Mostra(item.cod)].push_back(&item);
+        pedidos[item.Pedido()].push_back(&item);
     }
 
     std::vector<std::string> quebras;
     std::map<std::string, Codigos, PorNumero> numerosDoPedido;  // online order -> local numbers
     std::map<std::string, Codigos, PorNumero> pedidosDoNumero;  // local number -> online orders
     for (const auto& item : itensOnline) {
-        const std::string pedido = Mostra(item.cod);
+        const std::string pedido = item.Pedido();
         const auto& guardados = porItem[item.codigo];
         if (guardados.empty()) {
             quebras.push_back("not stored: online item " + item.codigo + " of order " + pedido +

@@ -70,6 +70,13 @@ TEST(InvariantesTest, OrdersSoundStateIsCleanAndEachDamageIsNamed) {
          {"update items_atendimento set troco = 14 where id_integracao = 2"},
          {},
          {"settled wrong"}},
+        // An item without an order code is an order of its own, under a number of its own.
+        {"two items without an order code",
+         {"insert into items_atendimento (id_integracao, cod, receber, troco) values "
+          "(4, 103, 9, 0), (5, 104, 6, 0)"},
+         {"insert into items_atendimento (codigo, cod, total, troco, taxaentrega, sincronizado) "
+          "values (4, null, 9, 0, 0, 'S'), (5, null, 6, 0, 0, 'S')"},
+         {}},
         // The change-for amount of the last item counts, not that of any item.
         {"the change-for amount on the first item",
          {},
