@@ -610,14 +610,18 @@ std::string ValorNovo(const platform::dataset::ConnectionSettings& ajustes,
 TEST(RecebePedidosFalhaTest, OnlineServerStoppedMidImportLeavesEveryItemStoredOnceAndMarked) {
     teste::ServidorPrivado servidor("d2-online-falha", 33111);
     teste::ModuloTeste m(teste::ServidorLocal(), servidor.servidor());
-    for (int codigo = 11; codigo <= 22; ++codigo)
-        ItemOnline(m.online, codigo, 500 + (codigo - 11) / 3);  // four orders of three items
+    // Twenty orders of three items: the import outlasts the check that stops the server, which
+    // a helper thread posts to the loop, also on a machine busy with other work.
+    constexpr int kUltimo = 70;
+    for (int codigo = 11; codigo <= kUltimo; ++codigo)
+        ItemOnline(m.online, codigo, 500 + (codigo - 11) / 3);
     const auto itensLocais = [&] {
         return std::stoi(Valor(m.local, "select count(*) from items_atendimento"));
     };
 
     {
-        // Three items stored and marked: the server goes down as a later one begins.
+        // Three items stored: the server goes down as a later one begins, so the page's marks
+        // fail.
         NaBomba parada(
             m.loop, [&] { return itensLocais() >= 3; }, [&] { servidor.Para(); });
         m.modulo->Sincroniza();
@@ -633,7 +637,7 @@ TEST(RecebePedidosFalhaTest, OnlineServerStoppedMidImportLeavesEveryItemStoredOn
     m.modulo->Sincroniza();
 
     std::vector<std::string> umaVezCada;
-    for (int codigo = 11; codigo <= 22; ++codigo)
+    for (int codigo = 11; codigo <= kUltimo; ++codigo)
         umaVezCada.push_back(std::to_string(codigo) + "|1");
     EXPECT_EQ(Linhas(m.local,
                      "select id_integracao, count(*) from items_atendimento "
@@ -642,7 +646,7 @@ TEST(RecebePedidosFalhaTest, OnlineServerStoppedMidImportLeavesEveryItemStoredOn
     EXPECT_EQ(ValorNovo(m.online.Ajustes(),
                         "select count(*) from items_atendimento where "
                         "sincronizado = 'S'"),
-              "12");
+              std::to_string(kUltimo - 10));
 }
 
 }  // namespace
