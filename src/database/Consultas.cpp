@@ -170,7 +170,9 @@ const std::string kProduto = Linhas({
     "left join grupo g on g.codigo = p.grupo",
     "left join subgrupo s on s.codigo = p.subgrupo",
     "where ( (p.sincronizado = 'N') or (i.sincronizado = 'N'))",
-    "order by p.codigo, ma.codigo",
+    // The price table breaks ties: two tables of one brand give two rows of one online key, and
+    // the one written last must not change with the plan the server happens to pick.
+    "order by p.codigo, ma.codigo, t.codigo",
 });
 // The next page of flagged products, by code: the idle cycle's one statement of this push.
 const std::string kProdutosPendentes = Linhas({

@@ -201,7 +201,7 @@ TEST(NecessidadesTest, StatementsWrittenForAnIndexSelectTheSameRows) {
         "left join produtoatendimento a on a.produto = p.codigo",
         "left join marca ma on ma.codigo = coalesce(t.marca,p.marca)",
         "where ( (p.sincronizado = 'N') or (i.sincronizado = 'N'))",
-        "order by p.codigo, ma.codigo, i.tabela",
+        "order by p.codigo, ma.codigo, t.codigo",
     });
     // The statement as it runs now, with the same columns picked out of its select list.
     std::string produtoAgora = consultas::kProduto;
@@ -209,7 +209,6 @@ TEST(NecessidadesTest, StatementsWrittenForAnIndexSelectTheSameRows) {
                          "select p.codigo, p.nome, coalesce(a.produto,0) as produto, ma.codigo "
                          "as marca, coalesce(i.valor, 0) as valor1, p.sincronizado, "
                          "i.sincronizado\r\n");
-    produtoAgora += ", i.tabela";
     // Over one page holding every code.
     for (auto [parametro, valor] : {std::pair{":primeiro", "-1000"}, std::pair{":ultimo", "1000"}})
         for (auto at = produtoAgora.find(parametro); at != std::string::npos;
