@@ -1,10 +1,11 @@
 // The customer state push: the ERP's active flag of every linked customer it marked as changed
 // is written into the online account, and the customer's flag is cleared while the customer
 // still holds what was sent. The customers are read a page at a time and a page's states go
-// online in one statement; each customer is then cleared and logged by itself. A customer whose
-// state the online table refuses for its own data is set aside for the cycle, still pending, and
-// the push goes on with the next.
+// online in one statement (in halves when one is refused); each customer is then cleared and
+// logged by itself. A customer whose state the online table refuses for its own data is set
+// aside for the cycle, still pending, and the push goes on with the next.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -16,6 +17,7 @@
 #include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
+#include "platform/dataset/WriteInHalves.h"
 
 namespace {
 
@@ -72,22 +74,23 @@ void TcadMonitorCozimar::AtualizaStatusClientes() {
         if (pagina.empty()) return;
         depois = pagina.back().codigo;
 
-        // Customers of one account: the last one read stands, as one after the other would
-        // leave it.
-        std::map<int64_t, std::string> estados;
-        for (const Estado& estado : pagina) estados[estado.idInternet] = estado.ativo;
-        bool emLote = true;
-        try {
+        // Customers [primeiro, ultimo) online in one statement, then each cleared by itself. A
+        // state the online table refuses fails the whole statement: the batch goes again in
+        // halves, until the refused customer is alone and is set aside.
+        auto enviaEmLote = [&](std::size_t primeiro, std::size_t ultimo) {
+            // Customers of one account: the last one read stands, as one after the other would
+            // leave it.
+            std::map<int64_t, std::string> estados;
+            for (std::size_t i = primeiro; i < ultimo; ++i)
+                estados[pagina[i].idInternet] = pagina[i].ativo;
             qaux.Close();
             qaux.SetText(consultas::AtivoUsuarios(estados));
             qaux.ExecSQL();
-        } catch (const std::exception& erro) {
-            // A state the online table refuses fails the whole statement: the page goes customer
-            // by customer, so that only the refused one is set aside.
-            if (!platform::IsRowDataError(erro)) throw;
-            emLote = false;
-        }
-        for (const Estado& estado : pagina) conclui(estado, !emLote);
+            for (std::size_t i = primeiro; i < ultimo; ++i) conclui(pagina[i], false);
+            return true;
+        };
+        platform::dataset::WriteInHalves(0, pagina.size(), enviaEmLote,
+                                         [&](std::size_t i) { conclui(pagina[i], true); });
         if (pagina.size() < linhasPorPagina || FaseEsgotada()) return;
     }
 }

@@ -1,9 +1,11 @@
 // The order status push: every local item that came from the online database and is flagged
 // "A" has its status written into the online item it came from, then is flagged "I" while it
 // still holds what was sent. The items are read a page at a time; a page's statuses go online
-// in one statement and its flags in another. An item whose status the online table refuses for
-// its own data is set aside for the cycle, still pending, and the push goes on with the next.
+// in one statement and its flags in another, in halves of the page when one is refused. An item
+// whose status the online table refuses for its own data is set aside for the cycle, still
+// pending, and the push goes on with the next.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -15,6 +17,7 @@
 #include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
+#include "platform/dataset/WriteInHalves.h"
 
 namespace {
 
@@ -64,37 +67,28 @@ void TcadMonitorCozimar::AtualizaStatusPedidos() {
         if (pagina.empty()) return;
         depois = pagina.back().codigo;
 
-        // Items of one online item: the last one read stands, as one after the other would
-        // leave it.
-        std::map<int64_t, std::string> status, lidos;
-        for (const Item& item : pagina) {
-            status[item.idIntegracao] = item.status;
-            lidos[item.codigo] = item.lido;
-        }
-        bool online = true;
-        try {
+        // Items [primeiro, ultimo) in one statement online and one for their flags. A status the
+        // online table refuses, or a flag the ERP refuses, fails its whole statement: the batch
+        // then goes again in halves (the same statuses online again), until the refused item is
+        // alone and is set aside.
+        auto enviaEmLote = [&](std::size_t primeiro, std::size_t ultimo) {
+            // Items of one online item: the last one read stands, as one after the other would
+            // leave it.
+            std::map<int64_t, std::string> status, lidos;
+            for (std::size_t i = primeiro; i < ultimo; ++i) {
+                status[pagina[i].idIntegracao] = pagina[i].status;
+                lidos[pagina[i].codigo] = pagina[i].lido;
+            }
             qaux.Close();
             qaux.SetText(consultas::StatusItens(status));
             qaux.ExecSQL();
-        } catch (const std::exception& erro) {
-            // A status the online table refuses fails the whole statement: the page goes item by
-            // item, so that only the refused one is set aside.
-            if (!platform::IsRowDataError(erro)) throw;
-            online = false;
-            for (const Item& item : pagina) enviaSo(item);
-        }
-        if (online) {
-            try {
-                qauxi.Close();
-                qauxi.SetText(consultas::MarcaStatusItens(lidos));
-                qauxi.ExecSQL();
-            } catch (const std::exception& erro) {
-                // A flag the ERP refuses: the page goes item by item too, its statuses again
-                // (the same values online), so that only the refused item is set aside.
-                if (!platform::IsRowDataError(erro)) throw;
-                for (const Item& item : pagina) enviaSo(item);
-            }
-        }
+            qauxi.Close();
+            qauxi.SetText(consultas::MarcaStatusItens(lidos));
+            qauxi.ExecSQL();
+            return true;
+        };
+        platform::dataset::WriteInHalves(0, pagina.size(), enviaEmLote,
+                                         [&](std::size_t i) { enviaSo(pagina[i]); });
         if (pagina.size() < linhasPorPagina || FaseEsgotada()) return;
     }
 }

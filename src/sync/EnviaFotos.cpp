@@ -4,8 +4,8 @@
 // refuses is set aside for the cycle, still pending, and the push goes on with the next.
 //
 // The photos go by pages, by code. The online rows of a page are read with one select and
-// written in a few statements; a page the online table refuses in part goes again row by row,
-// so that the refused photo alone is set aside.
+// written in a few statements; a batch the online table refuses in part goes again in halves,
+// until the refused photo is alone and is set aside.
 
 #include <cctype>
 #include <cstddef>
@@ -23,6 +23,7 @@
 #include "platform/CaseInsensitive.h"
 #include "platform/Exception.h"
 #include "platform/dataset/BatchWriter.h"
+#include "platform/dataset/WriteInHalves.h"
 #include "platform/sysutils/SysUtils.h"
 
 namespace {
@@ -70,11 +71,19 @@ void TcadMonitorCozimar::EnviaFotos() {
         qauxi.ExecSQL();
     };
 
-    // The page in one select and a few writes. False, with nothing written, when the online
-    // table has no key to update its rows by; throws what the online table refuses.
-    auto enviaEmLote = [&] {
+    // Puts the page on its row `linha` (0 is the first read).
+    auto vaiPara = [&](std::size_t linha) {
+        qfotos.First();
+        for (std::size_t i = 0; i < linha && !qfotos.Eof(); ++i) qfotos.Next();
+    };
+
+    // Rows [primeiro, ultimo) of the page in one select and a few writes, then marked. False,
+    // with nothing written, when the online table has no key to update its rows by; throws what
+    // the online table refuses.
+    auto enviaEmLote = [&](std::size_t primeiro, std::size_t ultimo) {
         std::string codigos;
-        for (qfotos.First(); !qfotos.Eof(); qfotos.Next())
+        vaiPara(primeiro);
+        for (std::size_t i = primeiro; i < ultimo && !qfotos.Eof(); ++i, qfotos.Next())
             codigos += (codigos.empty() ? "" : ", ") + std::to_string(codigo());
         qexterno.SetText(consultas::kFotosExt + codigos + ")");
         qexterno.Open();
@@ -88,10 +97,11 @@ void TcadMonitorCozimar::EnviaFotos() {
         }
         // A code read twice leaves its last copy online, so only the last is written.
         std::map<int64_t, std::size_t> ultima;
-        indice = 0;
-        for (qfotos.First(); !qfotos.Eof(); qfotos.Next(), ++indice) ultima[codigo()] = indice;
-        indice = 0;
-        for (qfotos.First(); !qfotos.Eof(); qfotos.Next(), ++indice) {
+        vaiPara(primeiro);
+        for (indice = primeiro; indice < ultimo && !qfotos.Eof(); ++indice, qfotos.Next())
+            ultima[codigo()] = indice;
+        vaiPara(primeiro);
+        for (indice = primeiro; indice < ultimo && !qfotos.Eof(); ++indice, qfotos.Next()) {
             if (ultima[codigo()] != indice) continue;
             auto existente = online.find(codigo());
             if (existente != online.end())
@@ -103,28 +113,28 @@ void TcadMonitorCozimar::EnviaFotos() {
         }
         lote.Flush();
         qexterno.Close();
+        vaiPara(primeiro);
+        for (indice = primeiro; indice < ultimo && !qfotos.Eof(); ++indice, qfotos.Next()) marca();
         return true;
     };
 
-    // The page row by row, each photo's online row read by its code and posted.
-    auto enviaLinhaALinha = [&] {
-        for (qfotos.First(); !qfotos.Eof(); qfotos.Next()) {
-            try {
-                qexterno.SetText(consultas::kFotoExt);
-                qexterno.ParamByName("codigo").SetInteger(codigo());
-                qexterno.Open();
-                qexterno.Edit();
-                Copia(qfotos, qexterno);
-                qexterno.Post();
-                marca();
-            } catch (const std::exception& erro) {
-                // Only a refusal of this photo's own data is set aside: it would fail again
-                // every cycle and hold back every photo behind it. Anything else ends the phase.
-                if (!platform::IsRowDataError(erro)) throw;
-                qexterno.Cancel();
-                Retem(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString(),
-                      erro.what());
-            }
+    // Row `linha` of the page by itself, its online row read by its code and posted.
+    auto enviaSo = [&](std::size_t linha) {
+        vaiPara(linha);
+        try {
+            qexterno.SetText(consultas::kFotoExt);
+            qexterno.ParamByName("codigo").SetInteger(codigo());
+            qexterno.Open();
+            qexterno.Edit();
+            Copia(qfotos, qexterno);
+            qexterno.Post();
+            marca();
+        } catch (const std::exception& erro) {
+            // Only a refusal of this photo's own data is set aside: it would fail again
+            // every cycle and hold back every photo behind it. Anything else ends the phase.
+            if (!platform::IsRowDataError(erro)) throw;
+            qexterno.Cancel();
+            Retem(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString(), erro.what());
         }
     };
 
@@ -139,19 +149,9 @@ void TcadMonitorCozimar::EnviaFotos() {
         for (qfotos.First(); !qfotos.Eof(); qfotos.Next(), ++lidas) depois = codigo();
         if (lidas == 0) break;
 
-        bool enviada = false;
-        try {
-            enviada = enviaEmLote();
-        } catch (const std::exception& erro) {
-            // A row of the page refused for its own data: the page goes row by row, so that
-            // only that photo is set aside.
-            if (!platform::IsRowDataError(erro)) throw;
-        }
-        if (enviada) {
-            for (qfotos.First(); !qfotos.Eof(); qfotos.Next()) marca();
-        } else {
-            enviaLinhaALinha();
-        }
+        // A row refused for its own data splits its batch until it is alone, so that only
+        // that photo is set aside.
+        platform::dataset::WriteInHalves(0, lidas, enviaEmLote, enviaSo);
         if (lidas < linhasPorPagina || FaseEsgotada()) break;
     }
     qfotos.Close();

@@ -6,9 +6,10 @@
 // push goes on with the next.
 //
 // The products go by pages of whole products. The online rows of a page are read with one
-// select and written in a few statements; a page the online table refuses in part goes again
-// row by row, so that the refused product alone is set aside.
+// select and written in a few statements; a batch the online table refuses in part goes again
+// in halves, until the refused product is alone and goes row by row to be set aside.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -22,6 +23,7 @@
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/dataset/BatchWriter.h"
+#include "platform/dataset/WriteInHalves.h"
 #include "platform/sysutils/SysUtils.h"
 
 namespace {
@@ -112,12 +114,20 @@ void TcadMonitorCozimar::EnviaProdutos() {
         qauxi.ExecSQL();
     };
 
-    // The page in one select and a few writes. False, with nothing written, when the online
-    // table has no key to update its rows by; throws what the online table refuses.
-    auto enviaEmLote = [&](const std::vector<ProdutoLido>& produtos) {
+    // Products [primeiro, ultimo) of the page in one select and a few writes, then marked.
+    // False, with nothing written, when the online table has no key to update its rows by;
+    // throws what the online table refuses.
+    auto enviaEmLote = [&](const std::vector<ProdutoLido>& produtos, std::size_t primeiro,
+                           std::size_t ultimo) {
         std::string codigos;
-        for (const ProdutoLido& produto : produtos)
-            codigos += (codigos.empty() ? "" : ", ") + std::to_string(produto.codigo);
+        for (std::size_t i = primeiro; i < ultimo; ++i)
+            codigos += (codigos.empty() ? "" : ", ") + std::to_string(produtos[i].codigo);
+        // The page's rows come ordered by product, so those of the batch lie between these.
+        const int64_t menor = produtos[primeiro].codigo, maior = produtos[ultimo - 1].codigo;
+        auto daVez = [&] {
+            const int64_t codigo = qproduto.FieldByName("codigo").AsInteger();
+            return codigo >= menor && codigo <= maior;
+        };
         qexterno.Close();
         qexterno.SetText(consultas::kProdutosExt + codigos + consultas::kOrdemProdutosExt);
         qexterno.Open();
@@ -128,8 +138,7 @@ void TcadMonitorCozimar::EnviaProdutos() {
         std::map<Chave, std::size_t> online;
         std::size_t indice = 0;
         for (qexterno.First(); !qexterno.Eof(); qexterno.Next(), ++indice) {
-            if (qexterno.FieldByName("codigo").IsNull() ||
-                qexterno.FieldByName("marca").IsNull())
+            if (qexterno.FieldByName("codigo").IsNull() || qexterno.FieldByName("marca").IsNull())
                 continue;
             online.try_emplace(ChaveDaLinha(qexterno), indice);
         }
@@ -138,13 +147,16 @@ void TcadMonitorCozimar::EnviaProdutos() {
         std::map<Chave, std::size_t> ultima;
         indice = 0;
         for (qproduto.First(); !qproduto.Eof(); qproduto.Next(), ++indice)
-            ultima[ChaveDaLinha(qproduto)] = indice;
+            if (daVez()) ultima[ChaveDaLinha(qproduto)] = indice;
 
         indice = 0;
         int64_t anterior = 0;
+        bool primeiraLinha = true;
         for (qproduto.First(); !qproduto.Eof(); qproduto.Next(), ++indice) {
+            if (!daVez()) continue;
             const Chave chave = ChaveDaLinha(qproduto);
-            if (indice == 0 || chave.first != anterior) ProcessaMensagens();
+            if (primeiraLinha || chave.first != anterior) ProcessaMensagens();
+            primeiraLinha = false;
             anterior = chave.first;
             if (ultima[chave] != indice) continue;
             auto existente = online.find(chave);
@@ -157,48 +169,47 @@ void TcadMonitorCozimar::EnviaProdutos() {
         }
         lote.Flush();
         qexterno.Close();
+        for (std::size_t i = primeiro; i < ultimo; ++i) marca(produtos[i]);
         return true;
     };
 
-    // The page row by row: each row's online row read by its key and posted, and each product
-    // marked once its rows are written.
-    auto enviaLinhaALinha = [&]() {
+    // One product row by row: each row's online row read by its key and posted, and the
+    // product marked once its rows are written.
+    auto enviaLinhaALinha = [&](int64_t codigo) {
         qprodutoext.SetText(consultas::kProdutoExt);
         qproduto.First();
-        while (!qproduto.Eof()) {
-            const int64_t codigo = qproduto.FieldByName("codigo").AsInteger();
-            ProdutoLido produto{codigo, qproduto.FieldByName("produto_lido").AsString(), {}};
-            try {
-                // The rows of a product come together, ordered by code.
-                do {
-                    ProcessaMensagens();
-                    qprodutoext.Close();
-                    qprodutoext.ParamByName("codigo").SetInteger(codigo);
-                    qprodutoext.ParamByName("marca").SetInteger(
-                        qproduto.FieldByName("marca").AsInteger());
-                    qprodutoext.Open();
-                    qprodutoext.Edit();
-                    Preenche(qprodutoext, qproduto);
-                    qprodutoext.Post();
-                    if (!qproduto.FieldByName("item_tabela").IsNull()) {
-                        if (!produto.itens.empty()) produto.itens += ",";
-                        produto.itens += qproduto.FieldByName("item_tabela").AsString() + ":" +
-                                         qproduto.FieldByName("item_lido").AsString();
-                    }
-                    qproduto.Next();
-                } while (!qproduto.Eof() && qproduto.FieldByName("codigo").AsInteger() == codigo);
-                marca(produto);
-            } catch (const std::exception& erro) {
-                // Only a refusal of this product's own data (a price the online column cannot
-                // hold, a rule of the online table) is set aside: it would fail again every
-                // cycle and, ending the cycle, hold back every order. Its rows written already
-                // are written again, whole, once it is mended. Anything else ends the phase.
-                if (!platform::IsRowDataError(erro)) throw;
-                qprodutoext.Cancel();
-                Retem(convencoes::kProdutoRetido + std::to_string(codigo), erro.what());
-                while (!qproduto.Eof() && qproduto.FieldByName("codigo").AsInteger() == codigo)
-                    qproduto.Next();
-            }
+        while (!qproduto.Eof() && qproduto.FieldByName("codigo").AsInteger() != codigo)
+            qproduto.Next();
+        if (qproduto.Eof()) return;
+        ProdutoLido produto{codigo, qproduto.FieldByName("produto_lido").AsString(), {}};
+        try {
+            // The rows of a product come together, ordered by code.
+            do {
+                ProcessaMensagens();
+                qprodutoext.Close();
+                qprodutoext.ParamByName("codigo").SetInteger(codigo);
+                qprodutoext.ParamByName("marca").SetInteger(
+                    qproduto.FieldByName("marca").AsInteger());
+                qprodutoext.Open();
+                qprodutoext.Edit();
+                Preenche(qprodutoext, qproduto);
+                qprodutoext.Post();
+                if (!qproduto.FieldByName("item_tabela").IsNull()) {
+                    if (!produto.itens.empty()) produto.itens += ",";
+                    produto.itens += qproduto.FieldByName("item_tabela").AsString() + ":" +
+                                     qproduto.FieldByName("item_lido").AsString();
+                }
+                qproduto.Next();
+            } while (!qproduto.Eof() && qproduto.FieldByName("codigo").AsInteger() == codigo);
+            marca(produto);
+        } catch (const std::exception& erro) {
+            // Only a refusal of this product's own data (a price the online column cannot
+            // hold, a rule of the online table) is set aside: it would fail again every
+            // cycle and, ending the cycle, hold back every order. Its rows written already
+            // are written again, whole, once it is mended. Anything else ends the phase.
+            if (!platform::IsRowDataError(erro)) throw;
+            qprodutoext.Cancel();
+            Retem(convencoes::kProdutoRetido + std::to_string(codigo), erro.what());
         }
         qprodutoext.Close();
     };
@@ -222,22 +233,15 @@ void TcadMonitorCozimar::EnviaProdutos() {
         qproduto.ParamByName("primeiro").SetInteger(pagina.front());
         qproduto.ParamByName("ultimo").SetInteger(pagina.back());
         qproduto.Open();
+        // A row refused for its own data splits its batch until its product is alone, so that
+        // only that product is set aside.
         const std::vector<ProdutoLido> produtos = ProdutosDaPagina(qproduto);
-        if (!produtos.empty()) {
-            bool enviada = false;
-            try {
-                enviada = enviaEmLote(produtos);
-            } catch (const std::exception& erro) {
-                // A row of the page refused for its own data: the page goes row by row, so
-                // that only its product is set aside.
-                if (!platform::IsRowDataError(erro)) throw;
-            }
-            if (enviada) {
-                for (const ProdutoLido& produto : produtos) marca(produto);
-            } else {
-                enviaLinhaALinha();
-            }
-        }
+        platform::dataset::WriteInHalves(
+            0, produtos.size(),
+            [&](std::size_t primeiro, std::size_t ultimo) {
+                return enviaEmLote(produtos, primeiro, ultimo);
+            },
+            [&](std::size_t i) { enviaLinhaALinha(produtos[i].codigo); });
         qproduto.Close();
         if (pagina.size() < linhasPorPagina || FaseEsgotada()) break;
     }

@@ -5,8 +5,8 @@
 // with its zone, and the push goes on.
 //
 // The neighbourhoods go by pages, zone by zone. The online rows of a page are read with one
-// select and written in a few statements; a page the online table refuses in part goes again
-// row by row, so that the refused neighbourhood alone is set aside.
+// select and written in a few statements; a batch the online table refuses in part goes again
+// in halves, until the refused neighbourhood is alone and is set aside.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/dataset/BatchWriter.h"
+#include "platform/dataset/WriteInHalves.h"
 #include "platform/sysutils/SysUtils.h"
 
 namespace {
@@ -73,12 +74,13 @@ std::vector<Bairro> LePagina(Query& selecao) {
 }  // namespace
 
 void TcadMonitorCozimar::EnviaTaxaEntrega() {
-    // The page in one select and a few writes. False when the online table has no key to
-    // update its rows by; throws what the online table refuses.
-    auto enviaEmLote = [&](const std::vector<Bairro>& bairros) {
+    // Neighbourhoods [primeiro, ultimo) in one select and a few writes. False when the online
+    // table has no key to update its rows by; throws what the online table refuses.
+    auto enviaEmLote = [&](const std::vector<Bairro>& bairros, std::size_t primeiro,
+                           std::size_t ultimo) {
         std::string codigos;
-        for (const Bairro& bairro : bairros)
-            codigos += (codigos.empty() ? "" : ", ") + std::to_string(bairro.codigo);
+        for (std::size_t i = primeiro; i < ultimo; ++i)
+            codigos += (codigos.empty() ? "" : ", ") + std::to_string(bairros[i].codigo);
         qtaxaext.Close();
         qtaxaext.SetText(consultas::kTaxasExt + codigos + ")");
         qtaxaext.Open();
@@ -90,7 +92,8 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
             if (!qtaxaext.FieldByName("bairro").IsNull())
                 online.try_emplace(qtaxaext.FieldByName("bairro").AsInteger(), indice);
         }
-        for (const Bairro& bairro : bairros) {
+        for (std::size_t i = primeiro; i < ultimo; ++i) {
+            const Bairro& bairro = bairros[i];
             ProcessaMensagens();
             auto existente = online.find(bairro.codigo);
             if (existente != online.end())
@@ -105,31 +108,29 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
         return true;
     };
 
-    // The page row by row; returns the neighbourhoods set aside.
-    auto enviaLinhaALinha = [&](const std::vector<Bairro>& bairros) {
-        std::set<int64_t> recusados;
+    // One neighbourhood by itself; false when it is set aside.
+    auto enviaSo = [&](const Bairro& bairro) {
+        ProcessaMensagens();
         qtaxaext.SetText(consultas::kTaxaExt);
-        for (const Bairro& bairro : bairros) {
-            ProcessaMensagens();
-            try {
-                qtaxaext.Close();
-                qtaxaext.ParamByName("bairro").SetInteger(bairro.codigo);
-                qtaxaext.Open();
-                qtaxaext.Edit();
-                Preenche(qtaxaext, bairro);
-                qtaxaext.Post();
-            } catch (const std::exception& erro) {
-                // Only a refusal of this neighbourhood's own data is set aside: it would fail
-                // again every cycle and, ending the cycle, hold back every order. Its zone stays
-                // pending too. Anything else ends the phase.
-                if (!platform::IsRowDataError(erro)) throw;
-                qtaxaext.Cancel();
-                Retem(convencoes::kBairroRetido + std::to_string(bairro.codigo), erro.what());
-                recusados.insert(bairro.codigo);
-            }
+        try {
+            qtaxaext.Close();
+            qtaxaext.ParamByName("bairro").SetInteger(bairro.codigo);
+            qtaxaext.Open();
+            qtaxaext.Edit();
+            Preenche(qtaxaext, bairro);
+            qtaxaext.Post();
+            qtaxaext.Close();
+            return true;
+        } catch (const std::exception& erro) {
+            // Only a refusal of this neighbourhood's own data is set aside: it would fail
+            // again every cycle and, ending the cycle, hold back every order. Its zone stays
+            // pending too. Anything else ends the phase.
+            if (!platform::IsRowDataError(erro)) throw;
+            qtaxaext.Cancel();
+            qtaxaext.Close();
+            Retem(convencoes::kBairroRetido + std::to_string(bairro.codigo), erro.what());
+            return false;
         }
-        qtaxaext.Close();
-        return recusados;
     };
 
     // Marked only once the online row is written, so a failure leaves them pending, and only
@@ -171,8 +172,7 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
         // it fills this one alone.
         if (cheia && !pagina.empty() && pagina.back().quadrante) {
             std::size_t inicio = pagina.size();
-            while (inicio > 0 && pagina[inicio - 1].quadrante == pagina.back().quadrante)
-                --inicio;
+            while (inicio > 0 && pagina[inicio - 1].quadrante == pagina.back().quadrante) --inicio;
             if (inicio > 0) pagina.resize(inicio);
         }
         if (aberta && (pagina.empty() || pagina.front().quadrante != aberta->codigo)) {
@@ -184,16 +184,17 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
         ultimoQuadrante = pagina.back().quadrante.value_or(0);
         ultimoBairro = pagina.back().codigo;
 
+        // A row refused for its own data splits its batch until it is alone, so that only
+        // that neighbourhood is set aside.
         std::set<int64_t> recusados;
-        bool enviada = false;
-        try {
-            enviada = enviaEmLote(pagina);
-        } catch (const std::exception& erro) {
-            // A row of the page refused for its own data: the page goes row by row, so that
-            // only that neighbourhood is set aside.
-            if (!platform::IsRowDataError(erro)) throw;
-        }
-        if (!enviada) recusados = enviaLinhaALinha(pagina);
+        platform::dataset::WriteInHalves(
+            0, pagina.size(),
+            [&](std::size_t primeiro, std::size_t ultimo) {
+                return enviaEmLote(pagina, primeiro, ultimo);
+            },
+            [&](std::size_t i) {
+                if (!enviaSo(pagina[i])) recusados.insert(pagina[i].codigo);
+            });
 
         for (std::size_t i = 0; i < pagina.size(); ++i) {
             const Bairro& bairro = pagina[i];

@@ -18,6 +18,7 @@
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
 #include "platform/dataset/SqlText.h"
+#include "platform/dataset/WriteInHalves.h"
 #include "platform/sysutils/SysUtils.h"
 #include "text/Texto.h"
 
@@ -57,26 +58,26 @@ void TcadMonitorCozimar::RecebeClientes() {
     // marks never arrive. The current row is the first account marked, or the one being marked
     // alone, which the phase's error line names.
     auto marca = [this](const std::vector<consultas::MarcaDeUsuario>& marcas) {
-        if (marcas.empty()) return;
         auto vaiPara = [this](int64_t codigo) {
+            qusuarioext.First();
             while (!qusuarioext.Eof() && qusuarioext.FieldByName("codigo").AsInteger() != codigo)
                 qusuarioext.Next();
         };
         const auto agora = platform::Now();
-        qusuarioext.First();
-        vaiPara(marcas.front().codigo);
-        try {
-            qaux.SetText(consultas::MarcaUsuarios(marcas));
+        // A mark the online table refuses fails the whole statement: the marks go again in
+        // halves, until the refused account is alone and is set aside.
+        auto emLote = [&](std::size_t primeiro, std::size_t ultimo) {
+            vaiPara(marcas[primeiro].codigo);
+            const std::vector<consultas::MarcaDeUsuario> lote(marcas.begin() + primeiro,
+                                                              marcas.begin() + ultimo);
+            qaux.SetText(consultas::MarcaUsuarios(lote));
             qaux.ParamByName("ultima_atualizacao").SetDateTime(agora);
             qaux.ExecSQL();
-            resumo.clientes += static_cast<int>(marcas.size());
-            return;
-        } catch (const std::exception& erro) {
-            // A mark the online table refuses fails the whole statement: the page's marks go one
-            // by one, so that only the refused account is set aside.
-            if (!platform::IsRowDataError(erro)) throw;
-        }
-        for (const consultas::MarcaDeUsuario& conta : marcas) {
+            resumo.clientes += static_cast<int>(lote.size());
+            return true;
+        };
+        auto so = [&](std::size_t i) {
+            const consultas::MarcaDeUsuario& conta = marcas[i];
             vaiPara(conta.codigo);
             try {
                 qaux.SetText(consultas::kMarcaUsuario);
@@ -90,7 +91,8 @@ void TcadMonitorCozimar::RecebeClientes() {
                 if (!platform::IsRowDataError(erro)) throw;
                 Retem(convencoes::kClienteRetido + std::to_string(conta.codigo), erro.what());
             }
-        }
+        };
+        platform::dataset::WriteInHalves(0, marcas.size(), emLote, so);
     };
 
     std::optional<int64_t> depois;

@@ -8,6 +8,7 @@
 // code is an order of its own.
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "database/Consultas.h"
 #include "database/Convencoes.h"
 #include "platform/Exception.h"
+#include "platform/dataset/WriteInHalves.h"
 #include "platform/sysutils/SysUtils.h"
 #include "text/Texto.h"
 
@@ -328,35 +330,34 @@ bool TcadMonitorCozimar::ImportaSelecao(const PaginaPedidos& pagina) {
 
 // Marks online the items in `aMarcar_`, many in one statement. The log shows each item's mark
 // as it would run alone, before the statement that marks them runs. When the online table
-// refuses one of them (a rule of the site), they are marked one by one, so that only that one
-// stays pending, and its order is reported.
+// refuses one of them (a rule of the site), the statement goes again in halves until that item
+// is alone, so that only that one stays pending, and its order is reported.
 void TcadMonitorCozimar::MarcaItens() {
-    for (std::size_t de = 0; de < aMarcar_.size(); de += kItensPorMarca) {
-        const std::size_t ate = std::min(aMarcar_.size(), de + kItensPorMarca);
+    auto emLote = [this](std::size_t primeiro, std::size_t ultimo) {
         std::string lista;
-        for (std::size_t i = de; i < ate; ++i) {
-            const std::string codigo = std::to_string(aMarcar_[i].codigo);
-            Gravalog("LOG SQL: " + consultas::kMarcaItem + codigo + "\r\n");
-            lista += (lista.empty() ? "" : ", ") + codigo;
-        }
+        for (std::size_t i = primeiro; i < ultimo; ++i)
+            lista += (lista.empty() ? "" : ", ") + std::to_string(aMarcar_[i].codigo);
         qaux.Close();
         qaux.SetText(consultas::kMarcaItens + lista + ")");
+        qaux.ExecSQL();
+        return true;
+    };
+    auto so = [this](std::size_t i) {
+        qaux.Close();
+        qaux.SetText(consultas::kMarcaItem + std::to_string(aMarcar_[i].codigo));
         try {
             qaux.ExecSQL();
-            continue;
         } catch (const std::exception& erro) {
             if (!platform::IsRowDataError(erro)) throw;
+            RetemPedido(aMarcar_[i].pedido, aMarcar_[i].codigo, erro.what());
         }
-        for (std::size_t i = de; i < ate; ++i) {
-            qaux.Close();
-            qaux.SetText(consultas::kMarcaItem + std::to_string(aMarcar_[i].codigo));
-            try {
-                qaux.ExecSQL();
-            } catch (const std::exception& erro) {
-                if (!platform::IsRowDataError(erro)) throw;
-                RetemPedido(aMarcar_[i].pedido, aMarcar_[i].codigo, erro.what());
-            }
-        }
+    };
+    for (std::size_t de = 0; de < aMarcar_.size(); de += kItensPorMarca) {
+        const std::size_t ate = std::min(aMarcar_.size(), de + kItensPorMarca);
+        for (std::size_t i = de; i < ate; ++i)
+            Gravalog("LOG SQL: " + consultas::kMarcaItem + std::to_string(aMarcar_[i].codigo) +
+                     "\r\n");
+        platform::dataset::WriteInHalves(de, ate, emLote, so);
     }
     aMarcar_.clear();
 }

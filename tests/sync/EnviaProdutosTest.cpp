@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <optional>
@@ -365,11 +366,14 @@ TEST(EnviaProdutosTest, PageOfNewAndExistingRowsWritesEachKeyOnceWithItsLastValu
     teste::ModuloTeste m;
     Cadastros(m.local);
     // A second price table of brand 7 and model 5: two rows of each product under key brand 7.
-    m.local.Executa("insert into tabela_preco (codigo, marca, modelo, ativa) values (108, 7, 5, 'S')");
+    m.local.Executa(
+        "insert into tabela_preco (codigo, marca, modelo, ativa) values (108, 7, 5, 'S')");
     for (int codigo : {1, 2}) {
         Produto(m.local, codigo, "N");
-        m.local.Executa("insert into items_tabela (tabela, produto, valor, sincronizado) values "
-                        "(108, " + std::to_string(codigo) + ", 80.5, 'S')");
+        m.local.Executa(
+            "insert into items_tabela (tabela, produto, valor, sincronizado) values "
+            "(108, " +
+            std::to_string(codigo) + ", 80.5, 'S')");
     }
     // A quote, a backslash, a double quote, a character Windows-1252 lacks and the euro sign.
     m.local.Executa(
@@ -383,7 +387,8 @@ TEST(EnviaProdutosTest, PageOfNewAndExistingRowsWritesEachKeyOnceWithItsLastValu
     std::string ultimoValor;
     std::string selecao = consultas::kProduto;
     for (auto [parametro, valor] : {std::pair{":primeiro", "1"}, std::pair{":ultimo", "2"}})
-        for (auto at = selecao.find(parametro); at != std::string::npos; at = selecao.find(parametro))
+        for (auto at = selecao.find(parametro); at != std::string::npos;
+             at = selecao.find(parametro))
             selecao.replace(at, std::string(parametro).size(), valor);
     for (const auto& linha : m.local.Consulta(selecao))
         if (linha[0] == "1" && linha[5] == "7") ultimoValor = *linha[10];
@@ -430,6 +435,27 @@ TEST(EnviaProdutosTest, RefusedRowInAPageHoldsItsProductAloneAndTheRestGoesThrou
     for (const auto& l : m.Log())
         linha = linha || l.starts_with("PRODUTO RETIDO 2: Out of range value for column 'valor1'");
     EXPECT_TRUE(linha);
+}
+
+// A refused product among many costs a few batches of the page, not a round trip for every row
+// of it: the page is halved until the product is alone (here about 30 statements online, where
+// the page row by row would send 384).
+TEST(EnviaProdutosTest, RefusedProductInABigPageCostsAFewBatchesNotARoundTripPerRow) {
+    teste::ModuloTeste m;
+    Cadastros(m.local);
+    for (int codigo = 1; codigo <= 64; ++codigo) Produto(m.local, codigo, "N");
+    m.online.Executa("alter table produtos modify valor1 decimal(10,2)");
+    m.local.Executa("update items_tabela set valor = 1e12 where produto = 40 and tabela = 102");
+
+    const uint64_t antes = teste::PerguntasDaSessao(m.modulo->con_externo);
+    m.modulo->EnviaProdutos();
+    const uint64_t enviadas = teste::PerguntasDaSessao(m.modulo->con_externo) - antes - 1;
+
+    EXPECT_LE(enviadas, 40u);
+    EXPECT_EQ(m.modulo->resumo.retidos, 1);
+    EXPECT_EQ(m.local.Valor("select group_concat(codigo) from produto where sincronizado = 'N'"),
+              "40");
+    EXPECT_EQ(m.online.Valor("select count(*) from produtos where codigo <> 40"), "189");
 }
 
 }  // namespace
