@@ -89,6 +89,11 @@ std::string TcadMonitorCozimar::PedidoOnline::Texto() const {
     return cod ? std::to_string(*cod) : "ITEM " + std::to_string(item);
 }
 
+bool TcadMonitorCozimar::RetidoHaPouco(const std::string& chave) const {
+    const auto aviso = avisosRetidos.find(chave);
+    return aviso != avisosRetidos.end() && aviso->second.ciclo + 1 >= ciclo;
+}
+
 // A row held in every cycle would otherwise write its line every cycle and drown the log's real
 // errors. A row not held in the cycle before counts as newly held (it passed, or the phase
 // that reads it failed before reaching it).
@@ -102,8 +107,8 @@ void TcadMonitorCozimar::Retem(const std::string& chave, const std::string& moti
     const auto agora = std::chrono::steady_clock::now();
     auto [aviso, novo] = avisosRetidos.try_emplace(chave);
     AvisoRetido& a = aviso->second;
-    const bool escreve = novo || a.ciclo + 1 < ciclo || a.motivo != motivo ||
-                         agora - a.escrito >= intervaloRetido;
+    const bool escreve =
+        novo || a.ciclo + 1 < ciclo || a.motivo != motivo || agora - a.escrito >= intervaloRetido;
     a.ciclo = ciclo;
     if (!escreve) return;
     try {

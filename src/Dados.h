@@ -4,16 +4,16 @@
 // service is one of its methods (the phases live in sync/, one file each).
 
 #include <chrono>
-#include <cstdint>
-#include <deque>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <set>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -140,7 +140,7 @@ class TcadMonitorCozimar {
             std::string motivo;
         };
         std::vector<Falha> falhas;
-        std::string erro;  // an error that ended the cycle outside every phase
+        std::string erro;       // an error that ended the cycle outside every phase
         bool restante = false;  // a phase left part of its backlog for the next cycle
     };
     ResumoCiclo resumo;
@@ -237,6 +237,9 @@ class TcadMonitorCozimar {
     // Sets a row aside for this cycle and counts it; its line `chave` (a kind's beginning and
     // the row's key) ": " `motivo` is written as the rule above `intervaloRetido` says.
     void Retem(const std::string& chave, const std::string& motivo);
+    // Whether the row of line `chave` was set aside in this cycle or the one before: it is
+    // written alone rather than refused again inside a batch.
+    bool RetidoHaPouco(const std::string& chave) const;
     struct AvisoRetido {
         std::string motivo;
         std::chrono::steady_clock::time_point escrito;

@@ -89,8 +89,12 @@ void TcadMonitorCozimar::AtualizaStatusClientes() {
             for (std::size_t i = primeiro; i < ultimo; ++i) conclui(pagina[i], false);
             return true;
         };
-        platform::dataset::WriteInHalves(0, pagina.size(), enviaEmLote,
-                                         [&](std::size_t i) { conclui(pagina[i], true); });
+        platform::dataset::WriteInHalves(
+            0, pagina.size(), enviaEmLote, [&](std::size_t i) { conclui(pagina[i], true); },
+            [&](std::size_t i) {
+                return RetidoHaPouco(convencoes::kStatusClienteRetido +
+                                     std::to_string(pagina[i].codigo));
+            });
         if (pagina.size() < linhasPorPagina || FaseEsgotada()) return;
     }
 }

@@ -87,8 +87,12 @@ void TcadMonitorCozimar::AtualizaStatusPedidos() {
             qauxi.ExecSQL();
             return true;
         };
-        platform::dataset::WriteInHalves(0, pagina.size(), enviaEmLote,
-                                         [&](std::size_t i) { enviaSo(pagina[i]); });
+        platform::dataset::WriteInHalves(
+            0, pagina.size(), enviaEmLote, [&](std::size_t i) { enviaSo(pagina[i]); },
+            [&](std::size_t i) {
+                return RetidoHaPouco(convencoes::kStatusItemRetido +
+                                     std::to_string(pagina[i].codigo));
+            });
         if (pagina.size() < linhasPorPagina || FaseEsgotada()) return;
     }
 }

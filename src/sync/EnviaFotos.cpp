@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Dados.h"
 #include "database/Consultas.h"
@@ -146,12 +147,18 @@ void TcadMonitorCozimar::EnviaFotos() {
         qfotos.ParamByName("quantos").SetInteger(static_cast<int64_t>(linhasPorPagina));
         qfotos.Open();
         std::size_t lidas = 0;
-        for (qfotos.First(); !qfotos.Eof(); qfotos.Next(), ++lidas) depois = codigo();
+        std::vector<bool> retidas;
+        for (qfotos.First(); !qfotos.Eof(); qfotos.Next(), ++lidas) {
+            depois = codigo();
+            retidas.push_back(
+                RetidoHaPouco(convencoes::kFotoRetida + qfotos.FieldByName("codigo").AsString()));
+        }
         if (lidas == 0) break;
 
         // A row refused for its own data splits its batch until it is alone, so that only
         // that photo is set aside.
-        platform::dataset::WriteInHalves(0, lidas, enviaEmLote, enviaSo);
+        platform::dataset::WriteInHalves(0, lidas, enviaEmLote, enviaSo,
+                                         [&](std::size_t i) { return retidas[i]; });
         if (lidas < linhasPorPagina || FaseEsgotada()) break;
     }
     qfotos.Close();

@@ -241,7 +241,11 @@ void TcadMonitorCozimar::EnviaProdutos() {
             [&](std::size_t primeiro, std::size_t ultimo) {
                 return enviaEmLote(produtos, primeiro, ultimo);
             },
-            [&](std::size_t i) { enviaLinhaALinha(produtos[i].codigo); });
+            [&](std::size_t i) { enviaLinhaALinha(produtos[i].codigo); },
+            [&](std::size_t i) {
+                return RetidoHaPouco(convencoes::kProdutoRetido +
+                                     std::to_string(produtos[i].codigo));
+            });
         qproduto.Close();
         if (pagina.size() < linhasPorPagina || FaseEsgotada()) break;
     }

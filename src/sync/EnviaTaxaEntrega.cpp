@@ -194,6 +194,9 @@ void TcadMonitorCozimar::EnviaTaxaEntrega() {
             },
             [&](std::size_t i) {
                 if (!enviaSo(pagina[i])) recusados.insert(pagina[i].codigo);
+            },
+            [&](std::size_t i) {
+                return RetidoHaPouco(convencoes::kBairroRetido + std::to_string(pagina[i].codigo));
             });
 
         for (std::size_t i = 0; i < pagina.size(); ++i) {

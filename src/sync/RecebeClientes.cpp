@@ -92,7 +92,9 @@ void TcadMonitorCozimar::RecebeClientes() {
                 Retem(convencoes::kClienteRetido + std::to_string(conta.codigo), erro.what());
             }
         };
-        platform::dataset::WriteInHalves(0, marcas.size(), emLote, so);
+        platform::dataset::WriteInHalves(0, marcas.size(), emLote, so, [&](std::size_t i) {
+            return RetidoHaPouco(convencoes::kClienteRetido + std::to_string(marcas[i].codigo));
+        });
     };
 
     std::optional<int64_t> depois;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,13 @@ namespace {
 // The most items one online mark lists, so that its text stays far below any server's packet
 // size (about 20 bytes an item).
 constexpr std::size_t kItensPorMarca = 1000;
+
+// The beginning of the line that holds item `codigo` of `pedido` back: "PEDIDO RETIDO 500 ITEM
+// 12", or "PEDIDO RETIDO ITEM 12" for an item without an order code.
+std::string ChaveRetido(const TcadMonitorCozimar::PedidoOnline& pedido, int64_t codigo) {
+    return convencoes::kPedidoRetido + (pedido.cod ? pedido.Texto() + " " : "") + "ITEM " +
+           std::to_string(codigo);
+}
 
 // Items of products served at the store's non-printing counter count as made and handed over
 // the moment they are ordered. The store's counter is read afresh for every item, since the
@@ -357,7 +365,9 @@ void TcadMonitorCozimar::MarcaItens() {
         for (std::size_t i = de; i < ate; ++i)
             Gravalog("LOG SQL: " + consultas::kMarcaItem + std::to_string(aMarcar_[i].codigo) +
                      "\r\n");
-        platform::dataset::WriteInHalves(de, ate, emLote, so);
+        platform::dataset::WriteInHalves(de, ate, emLote, so, [this](std::size_t i) {
+            return RetidoHaPouco(ChaveRetido(aMarcar_[i].pedido, aMarcar_[i].codigo));
+        });
     }
     aMarcar_.clear();
 }
@@ -432,8 +442,6 @@ void TcadMonitorCozimar::AcertaOuRetem(const PedidoOnline& pedido, int32_t numer
 // pending online, and the next import resumes it under the number its stored items carry.
 void TcadMonitorCozimar::RetemPedido(const PedidoOnline& pedido, int64_t codigo,
                                      const std::string& motivo) {
-    Retem(convencoes::kPedidoRetido + (pedido.cod ? pedido.Texto() + " " : "") + "ITEM " +
-              std::to_string(codigo),
-          motivo);
+    Retem(ChaveRetido(pedido, codigo), motivo);
     retomarPedidos = true;
 }

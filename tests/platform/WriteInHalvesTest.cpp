@@ -74,6 +74,29 @@ TEST(WriteInHalvesTest, RefusedUnitsEndAloneAndTheRestGoInFewBatchesInOrder) {
     }
 }
 
+// Units refused lately go alone in their place, refused again or not, and never cost a batch
+// again: the runs between them go in one batch each.
+TEST(WriteInHalvesTest, UnitsRefusedLatelyGoAloneWithoutHalving) {
+    std::vector<std::size_t> gravadas, sozinhas;
+    int lotes = 0;
+    const std::set<std::size_t> retidas = {0, 3, 7};
+    WriteInHalves(
+        0, 10,
+        [&](std::size_t primeiro, std::size_t ultimo) {
+            ++lotes;
+            for (std::size_t i = primeiro; i < ultimo; ++i) gravadas.push_back(i);
+            return true;
+        },
+        [&](std::size_t i) {
+            sozinhas.push_back(i);
+            gravadas.push_back(i);
+        },
+        [&](std::size_t i) { return retidas.count(i) > 0; });
+    EXPECT_EQ(lotes, 3);  // 1-2, 4-6 and 8-9
+    EXPECT_EQ(sozinhas, (std::vector<std::size_t>{0, 3, 7}));
+    EXPECT_EQ(gravadas, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 TEST(WriteInHalvesTest, UnitsThatCannotGoTogetherGoAloneAndOtherErrorsAreTheCallers) {
     Tabela semChave;
     semChave.semChave = true;

@@ -456,6 +456,15 @@ TEST(EnviaProdutosTest, RefusedProductInABigPageCostsAFewBatchesNotARoundTripPer
     EXPECT_EQ(m.local.Valor("select group_concat(codigo) from produto where sincronizado = 'N'"),
               "40");
     EXPECT_EQ(m.online.Valor("select count(*) from produtos where codigo <> 40"), "189");
+
+    // Refused again next cycle, it goes alone from the start: the products around it go in
+    // one batch on each side (8 statements here, where halving again would send 31).
+    m.local.Executa("update produto set sincronizado = 'N'");
+    const uint64_t depois = teste::PerguntasDaSessao(m.modulo->con_externo);
+    m.modulo->EnviaProdutos();
+    EXPECT_LE(teste::PerguntasDaSessao(m.modulo->con_externo) - depois - 1, 12u);
+    EXPECT_EQ(m.local.Valor("select group_concat(codigo) from produto where sincronizado = 'N'"),
+              "40");
 }
 
 }  // namespace

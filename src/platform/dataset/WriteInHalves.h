@@ -41,4 +41,20 @@ void WriteInHalves(std::size_t first, std::size_t last, Batch&& batch, Alone&& a
         for (std::size_t i = first; i < last; ++i) alone(i);
 }
 
+// The same, where `refusedLately(i)` tells a unit the table refused lately: such a unit goes
+// straight to `alone`, in its place, and the runs between them go in batches. Units that stay
+// refused cycle after cycle then cost their own statements only, never the halving again.
+template <class Batch, class Alone, class RefusedLately>
+void WriteInHalves(std::size_t first, std::size_t last, Batch&& batch, Alone&& alone,
+                   RefusedLately&& refusedLately) {
+    std::size_t run = first;
+    for (std::size_t i = first; i < last; ++i) {
+        if (!refusedLately(i)) continue;
+        WriteInHalves(run, i, batch, alone);
+        alone(i);
+        run = i + 1;
+    }
+    WriteInHalves(run, last, batch, alone);
+}
+
 }  // namespace platform::dataset
