@@ -1,16 +1,17 @@
 // The service executable over a slow online link: a delaying proxy of our own (25 ms each way)
 // in front of the online server, which offers TLS; the ERP server is reached directly. From a
 // cold start each: an import of 200 orders of three items, a publish of 200 new products in three
-// price tables (600 online rows), and a price change over all of them. For each: seconds, online
-// statements and round trips per row (counted by the proxy from the service's start to the moment
-// everything is done, connects included) and the floor those round trips set (each costs 50 ms).
-// Run for this build and, when given, another build of the executable, with the speed-up.
-// BENCH_WAN_PEDIDOS and BENCH_WAN_PRODUTOS change the sizes, BENCH_ATRASO_MS the delay.
+// price tables (600 online rows), a price change over all of them, and the same publish with one
+// product in the middle whose price the online column refuses (it is set aside alone). For each:
+// seconds, online statements and round trips per row (counted by the proxy from the service's start
+// to the moment everything is done, connects included) and the floor those round trips set (each
+// costs 50 ms). Run for this build and, when given, another build of the executable, with the
+// speed-up. BENCH_WAN_PEDIDOS and BENCH_WAN_PRODUTOS change the sizes, BENCH_ATRASO_MS the delay.
 
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,11 @@ Resultado Roda(const Enlace& e, const Versao& versao, bench::Bancos& b, const st
         return true;
     };
     const uint64_t tlsAntes = ApertosDeMao(b);
-    r.medida = bench::RodaServico(
-        versao.executavel, b.local, b.online,
-        {{"HOST", "127.0.0.1"}, {"PORTA", std::to_string(proxy.Porta())}}, b.sondaLocal,
-        b.sondaOnline, pronta, std::chrono::seconds(bench::Tamanho("BENCH_LIMITE", 900)), 20ms,
-        {}, [&] { inicio = proxy.Rodadas(); });
+    r.medida = bench::RodaServico(versao.executavel, b.local, b.online,
+                                  {{"HOST", "127.0.0.1"}, {"PORTA", std::to_string(proxy.Porta())}},
+                                  b.sondaLocal, b.sondaOnline, pronta,
+                                  std::chrono::seconds(bench::Tamanho("BENCH_LIMITE", 900)), 20ms,
+                                  {}, [&] { inicio = proxy.Rodadas(); });
     r.tls = ApertosDeMao(b) - tlsAntes;
     return r;
 }
@@ -82,8 +83,9 @@ std::vector<Resultado> Cenarios(const Enlace& e, const Versao& versao) {
         auto r = Roda(e, versao, b, "import (items)", itens, [&] {
             return b.sondaOnline.Numero(
                        "select count(*) from items_atendimento where sincronizado = 'N'") == 0 &&
-                   b.sondaLocal.Numero("select count(*) from items_atendimento where receber is "
-                                       "not null") == itens;
+                   b.sondaLocal.Numero(
+                       "select count(*) from items_atendimento where receber is "
+                       "not null") == itens;
         });
         r.verificacao = bench::Resultado(teste::InvariantesDePedidos(b.local, b.online));
         resultados.push_back(r);
@@ -98,6 +100,29 @@ std::vector<Resultado> Cenarios(const Enlace& e, const Versao& versao) {
     b.local.Executa("update items_tabela set valor = valor + 1000, sincronizado = 'N'");
     r = Roda(e, versao, b, "price change (online rows)", produtos * 3, publica);
     r.verificacao = bench::Resultado(bench::PrecosOnline(b, produtos, 1000));
+    resultados.push_back(r);
+
+    bench::Bancos c(e.local.servidor(), e.online.servidor());
+    bench::SemeiaLoja(c.local, c.online, 5);
+    bench::SemeiaProdutos(c.local, produtos);
+    const std::string recusado = std::to_string(produtos / 2);
+    c.online.Executa("alter table produtos modify valor1 decimal(10,2)");
+    c.local.Executa("update items_tabela set valor = 1e12 where tabela = 2 and produto = " +
+                    recusado);
+    // Done once every other product is marked: the refused one stays pending with its 3 prices.
+    const std::string outras =
+        "select count(distinct codigo, marca) from produtos where codigo "
+        "<> " +
+        recusado + " and valor1 = codigo * 10 + marca + 1";
+    const int esperadas = (produtos - 1) * 3;
+    auto publicadas = [&] {
+        return c.sondaLocal.Numero(
+                   "select (select count(*) from produto where sincronizado = 'N') + (select "
+                   "count(*) from items_tabela where sincronizado = 'N')") == 4 &&
+               c.sondaOnline.Numero(outras) == esperadas;
+    };
+    r = Roda(e, versao, c, "publish, 1 refused (rows)", produtos * 3, publicadas);
+    r.verificacao = c.sondaOnline.Numero(outras) == esperadas ? "ok" : "prices missing online";
     resultados.push_back(r);
     return resultados;
 }
@@ -134,7 +159,8 @@ int BenchDoEnlaceLento(const std::string& outraVersao) {
         }
         bool bom = true;
         for (const auto& resultados : todos)
-            for (const auto& r : resultados) bom = bom && r.medida.concluida && r.verificacao == "ok";
+            for (const auto& r : resultados)
+                bom = bom && r.medida.concluida && r.verificacao == "ok";
         if (todos.size() == 2) {
             for (std::size_t i = 0; i < todos[0].size(); ++i)
                 std::printf("speed-up, %-28s %.1f x (other %.1f s, this %.1f s)\n",
